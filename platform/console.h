@@ -1,0 +1,59 @@
+// The console and the standard streams of a console program: the kernel32
+// console calls that the patch applier uses, one to one, and the few C
+// runtime stream calls whose behaviour differs between systems.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/win32_values.h"
+
+namespace platform {
+
+// One console input record; only key events carry data (KEY_EVENT_RECORD).
+struct InputRecord {
+  uint16_t event_type = 0;  // kKeyEvent for a key event
+  bool key_down = false;
+  uint16_t repeat_count = 0;
+  uint16_t virtual_key_code = 0;
+  uint16_t virtual_scan_code = 0;
+  char ascii_char = 0;
+  uint32_t control_key_state = 0;
+};
+
+// A console control handler: returns true when it handled the event.
+using CtrlHandler = bool (*)(uint32_t event);
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  virtual bool SetConsoleOutputCP(uint32_t code_page) = 0;
+  // GetCommandLineW: the whole command line, program path included.
+  virtual std::u16string GetCommandLineW() = 0;
+  // SetConsoleCtrlHandler. The handler runs on a thread of its own.
+  virtual bool SetConsoleCtrlHandler(CtrlHandler handler, bool add) = 0;
+  // CreateFileA of "CONIN$" / "CONOUT$" for reading and writing;
+  // kInvalidHandle without a console.
+  virtual Handle OpenConsoleInput() = 0;
+  virtual Handle OpenConsoleOutput() = 0;
+  virtual bool GetConsoleMode(Handle console, uint32_t* mode) = 0;
+  virtual bool SetConsoleMode(Handle console, uint32_t mode) = 0;
+  // ReadConsoleInputA of one record; blocks until one is there.
+  virtual bool ReadConsoleInput(Handle console, InputRecord* record) = 0;
+  virtual bool WriteConsole(Handle console, const char* text, uint32_t length,
+                            uint32_t* written) = 0;
+  virtual bool CloseConsole(Handle console) = 0;
+  // True when the C runtime descriptor |fd| is a character device.
+  virtual bool IsCharacterDevice(int fd) = 0;
+  // Switches the C runtime descriptor |fd| to binary mode.
+  virtual void SetBinaryMode(int fd) = 0;
+};
+
+// The process-wide console: the backend's, or what a test installed.
+Console& Consoles();
+// Installs |console| for the whole process (nullptr restores the backend's)
+// and returns what was installed before.
+Console* SetConsoles(Console* console);
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+// Files and folders: the kernel32 file calls that the programs use, one to
+// one, with Win32's flags, attributes and error numbers (win32_values.h).
+// Paths are ANSI byte strings, handed on as they are. A failed call returns
+// false, kInvalidHandle or the call's failure value and sets GetLastError().
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/win32_values.h"
+
+namespace platform {
+
+// One entry of a folder search (WIN32_FIND_DATAA, the fields we use).
+struct FindData {
+  uint32_t attributes = 0;
+  uint64_t size = 0;
+  std::string name;  // the long name, without its folder
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // CreateFileA with no security attributes and no template.
+  virtual Handle CreateFile(const std::string& path, uint32_t access,
+                            uint32_t share, uint32_t disposition,
+                            uint32_t flags_and_attributes) = 0;
+  // ReadFile; at end of file it succeeds with *read == 0.
+  virtual bool ReadFile(Handle file, void* buffer, uint32_t size,
+                        uint32_t* read) = 0;
+  virtual bool WriteFile(Handle file, const void* buffer, uint32_t size,
+                         uint32_t* written) = 0;
+  // SetFilePointer without a high distance word: returns the new position
+  // (low 32 bits) or kInvalidSetFilePointer.
+  virtual uint32_t SetFilePointer(Handle file, int32_t distance,
+                                  uint32_t method) = 0;
+  virtual bool SetEndOfFile(Handle file) = 0;
+  // GetFileSize without the high word: low 32 bits or kInvalidFileSize.
+  virtual uint32_t GetFileSize(Handle file) = 0;
+  virtual bool FlushFileBuffers(Handle file) = 0;
+  virtual bool CloseHandle(Handle file) = 0;
+
+  // FindFirstFileA / FindNextFileA / FindClose. Patterns take * and ? in
+  // the last component, matched without regard to case.
+  virtual Handle FindFirstFile(const std::string& pattern, FindData* found) = 0;
+  virtual bool FindNextFile(Handle search, FindData* found) = 0;
+  virtual bool FindClose(Handle search) = 0;
+
+  virtual bool CopyFile(const std::string& from, const std::string& to,
+                        bool fail_if_exists) = 0;
+  virtual bool MoveFile(const std::string& from, const std::string& to) = 0;
+  // MoveFileExA is looked up at run time (LoadLibraryA "KERNEL32.DLL",
+  // GetProcAddress, FreeLibrary): false when the system does not offer it.
+  virtual bool LookUpMoveFileEx() = 0;
+  // Calls the looked-up MoveFileExA; fails with kErrorInvalidFunction when
+  // the lookup did not find it.
+  virtual bool MoveFileEx(const std::string& from, const std::string& to,
+                          uint32_t flags) = 0;
+  virtual bool DeleteFile(const std::string& path) = 0;
+  // CreateDirectoryA with default security: only the last folder is made.
+  virtual bool CreateDirectory(const std::string& path) = 0;
+  virtual bool RemoveDirectory(const std::string& path) = 0;
+  virtual uint32_t GetFileAttributes(const std::string& path) = 0;
+  virtual bool SetFileAttributes(const std::string& path,
+                                 uint32_t attributes) = 0;
+  // GetCurrentDirectoryA: the length written without the terminator, or,
+  // when the buffer is too small, the size needed with the terminator.
+  virtual uint32_t GetCurrentDirectory(uint32_t size, char* buffer) = 0;
+};
+
+// The process-wide file system: the backend's, or what a test installed.
+FileSystem& Files();
+// Installs |files| for the whole process (nullptr restores the backend's)
+// and returns what was installed before.
+FileSystem* SetFiles(FileSystem* files);
+
+}  // namespace platform

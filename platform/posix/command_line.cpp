@@ -1,0 +1,100 @@
+#include "platform/posix/command_line.h"
+
+namespace platform {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string>& Recorded() {
+  static std::vector<std::string> arguments;
+  return arguments;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(const std::string& line) {
+  std::vector<std::string> arguments;
+  size_t i = 0;
+  const size_t n = line.size();
+  // The program name: up to the first blank, or quoted; no escapes.
+  std::string program;
+  bool quoted = false;
+  for (; i < n && (quoted || !IsBlank(line[i])); ++i) {
+    if (line[i] == '"')
+      quoted = !quoted;
+    else
+      program += line[i];
+  }
+  if (n > 0) arguments.push_back(program);
+  for (;;) {
+    while (i < n && IsBlank(line[i])) ++i;
+    if (i >= n) break;
+    std::string argument;
+    quoted = false;
+    while (i < n && (quoted || !IsBlank(line[i]))) {
+      size_t backslashes = 0;
+      while (i < n && line[i] == '\\') {
+        ++backslashes;
+        ++i;
+      }
+      if (i < n && line[i] == '"') {
+        argument.append(backslashes / 2, '\\');
+        if (backslashes % 2 == 1) {
+          argument += '"';
+        } else if (quoted && i + 1 < n && line[i + 1] == '"') {
+          argument += '"';  // "" inside quotes is one quote
+          ++i;
+        } else {
+          quoted = !quoted;
+        }
+        ++i;
+      } else {
+        argument.append(backslashes, '\\');
+        if (i < n && (quoted || !IsBlank(line[i]))) argument += line[i++];
+      }
+    }
+    arguments.push_back(argument);
+  }
+  return arguments;
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (size_t a = 0; a < arguments.size(); ++a) {
+    const std::string& argument = arguments[a];
+    if (a > 0) line += ' ';
+    const bool plain = !argument.empty() &&
+                       argument.find_first_of(" \t\"") == std::string::npos;
+    if (plain) {
+      line += argument;
+      continue;
+    }
+    if (a == 0) {  // the program name takes no escapes
+      line += '"' + argument + '"';
+      continue;
+    }
+    line += '"';
+    size_t backslashes = 0;
+    for (char c : argument) {
+      if (c == '\\') {
+        ++backslashes;
+        continue;
+      }
+      if (c == '"') backslashes = backslashes * 2 + 1;
+      line.append(backslashes, '\\');
+      backslashes = 0;
+      line += c;
+    }
+    line.append(backslashes * 2, '\\');
+    line += '"';
+  }
+  return line;
+}
+
+void RecordArguments(int argc, char** argv) {
+  Recorded().assign(argv, argv + argc);
+}
+
+const std::vector<std::string>& RecordedArguments() { return Recorded(); }
+
+}  // namespace platform
