@@ -1,0 +1,29 @@
+// Seeded test content for the delta tests and benchmarks: the same seed
+// gives the same bytes on every machine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace deltaeng {
+
+class TestRandom {
+ public:
+  explicit TestRandom(uint64_t seed) : state_(seed * 2 + 1) {}
+  uint64_t Next();
+  // A number in [0, limit).
+  uint64_t Below(uint64_t limit) { return Next() % limit; }
+
+ private:
+  uint64_t state_;
+};
+
+std::vector<uint8_t> RandomBytes(size_t size, uint64_t seed);
+
+// |old| with scattered edits touching about |fraction| of its bytes: runs of
+// 1 to 64 bytes changed, inserted or removed.
+std::vector<uint8_t> Edited(const std::vector<uint8_t>& old, double fraction,
+                            uint64_t seed);
+
+}  // namespace deltaeng
