@@ -13,12 +13,10 @@
 # EngineEntry (through a version script).
 include_guard(GLOBAL)
 
-set(PATCH_ENGINE_DEFAULT_DIRECTORY ${CMAKE_BINARY_DIR}/patchcon)
-
 function(add_patch_engine target)
   cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_OUTPUT_DIRECTORY)
-    set(ARG_OUTPUT_DIRECTORY ${PATCH_ENGINE_DEFAULT_DIRECTORY})
+    set(ARG_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/patchcon)
   endif()
   add_library(${target} SHARED ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
