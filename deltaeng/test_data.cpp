@@ -46,3 +46,22 @@ std::vector<uint8_t> Edited(const std::vector<uint8_t>& old, double fraction,
 }
 
 }  // namespace deltaeng
+
+namespace deltaeng {
+
+std::vector<uint8_t> AssemblePatch(PatchTable table,
+                                   const std::vector<std::vector<uint8_t>>& data) {
+  uint64_t at = DataAreaStart(table);
+  for (size_t i = 0; i < table.entries.size(); ++i) {
+    const size_t size = i < data.size() ? data[i].size() : 0;
+    table.entries[i].data_offset = size > 0 ? at : 0;
+    table.entries[i].data_size = size;
+    at += size;
+  }
+  const std::string head = EncodePatchHead(table);
+  std::vector<uint8_t> out(head.begin(), head.end());
+  for (const auto& bytes : data) out.insert(out.end(), bytes.begin(), bytes.end());
+  return out;
+}
+
+}  // namespace deltaeng

@@ -27,3 +27,16 @@ std::vector<uint8_t> Edited(const std::vector<uint8_t>& old, double fraction,
                             uint64_t seed);
 
 }  // namespace deltaeng
+
+#include <string>
+
+#include "deltaeng/patch_format.h"
+
+namespace deltaeng {
+
+// A whole patch file: |table| with each entry's data offset and size set
+// to where |data|[i] lands (entries without data get none).
+std::vector<uint8_t> AssemblePatch(PatchTable table,
+                                   const std::vector<std::vector<uint8_t>>& data);
+
+}  // namespace deltaeng

@@ -31,6 +31,7 @@ constexpr uint32_t kErrorDirNotEmpty = 145;
 constexpr uint32_t kErrorBadPathname = 161;
 constexpr uint32_t kErrorAlreadyExists = 183;
 constexpr uint32_t kErrorFilenameExcedRange = 206;
+constexpr uint32_t kErrorFileTooLarge = 223;
 constexpr uint32_t kErrorMoreData = 234;
 constexpr uint32_t kErrorNoUnicodeTranslation = 1113;
 constexpr uint32_t kErrorBadExeFormat = 193;
@@ -71,6 +72,7 @@ constexpr uint32_t kInvalidFileSize = 0xFFFFFFFFu;
 // MoveFileExA.
 constexpr uint32_t kMoveFileReplaceExisting = 0x1;
 constexpr uint32_t kMoveFileCopyAllowed = 0x2;
+constexpr uint32_t kMoveFileDelayUntilReboot = 0x4;
 
 // Registry value types and key access rights.
 constexpr uint32_t kRegNone = 0;

@@ -1,0 +1,24 @@
+// The engine's command tail (FORMAT.md): [PATCH [FOLDER]] [-yes] [-check],
+// names in double quotes when they hold blanks.
+#pragma once
+
+#include <string>
+
+namespace deltaeng {
+
+struct EngineOptions {
+  std::string patch = "patch";  // "-": standard input
+  std::string folder;           // empty: from the registry or the user
+  bool yes = false;             // take the registry's folder without asking
+  bool check = false;           // check only, change nothing
+  bool help = false;
+};
+
+// False with |error| set when the tail is not understood.
+bool ParseCommandTail(const std::string& tail, EngineOptions* options,
+                      std::string* error);
+
+// The usage text, one line per form and option.
+const char* EngineUsage();
+
+}  // namespace deltaeng

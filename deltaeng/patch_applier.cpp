@@ -1,0 +1,387 @@
+#include "deltaeng/patch_applier.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "deltaeng/entry_path.h"
+#include "deltaeng/replace_at_restart.h"
+#include "deltaeng/seam_files.h"
+#include "deltaeng/vcdiff_decoder.h"
+#include "platform/file_system.h"
+#include "platform/last_error.h"
+
+namespace deltaeng {
+namespace {
+
+std::string ErrorText(uint32_t error) {
+  return "(error " + std::to_string(error) + ")";
+}
+
+// One entry of the patch on its way through the steps.
+struct Plan {
+  const PatchEntry* entry = nullptr;
+  std::string target;          // the file in the install folder
+  bool up_to_date = false;
+  bool at_restart = false;     // in use: replaced at the next start
+  std::string temp;            // the new version, built next to the target
+  std::string backup;          // the old version, moved aside
+  bool placed = false;         // the new version took the target's name
+};
+
+class Transaction {
+ public:
+  Transaction(const PatchTable& table, Reader& patch, const std::string& folder,
+              Dialogue& dialogue)
+      : patch_(patch), folder_(folder), dialogue_(dialogue) {
+    for (const PatchEntry& e : table.entries) {
+      Plan plan;
+      plan.entry = &e;
+      plan.target = InstallPath(folder, e.path);
+      plans_.push_back(plan);
+    }
+  }
+
+  EngineResult Run(bool check_only) {
+    EngineResult result = CheckPaths();
+    if (result == kResultDone) result = Survey();
+    if (result != kResultDone) return result;
+    if (check_only) return Report();
+    if (Pending() == 0) return NothingToDo();
+    result = Build();
+    if (result == kResultDone) result = Commit();
+    if (result == kResultDone) result = SendFileLines();
+    if (result != kResultDone) {
+      Undo();
+      return result;
+    }
+    RemoveBackups();
+    return Conclude();
+  }
+
+ private:
+  // A failure to show and its result; an abort wins over it.
+  EngineResult Fail(EngineResult result, const std::string& text) {
+    if (dialogue_.aborted()) return kResultAborted;
+    dialogue_.Show(kError, "Error: " + text + "\n");
+    return result;
+  }
+  EngineResult Progress(const std::string& text) {
+    return dialogue_.Show(kProgress, text + "\n") ? kResultDone : kResultAborted;
+  }
+
+  size_t Pending() const {
+    size_t n = 0;
+    for (const Plan& p : plans_) n += p.up_to_date ? 0 : 1;
+    return n;
+  }
+
+  EngineResult CheckPaths() {
+    for (const Plan& p : plans_) {
+      const std::string reason = UnsafePathReason(p.entry->path);
+      if (!reason.empty())
+        return Fail(kResultUnsafePath, "the patch names the file " + p.entry->path +
+                                           ", which is refused: " + reason + ".");
+    }
+    return kResultDone;
+  }
+
+  EngineResult Survey() {
+    if (Progress("Checking " + std::to_string(plans_.size()) + " files in " +
+                 folder_) != kResultDone)
+      return kResultAborted;
+    for (Plan& p : plans_) {
+      EngineResult result = Examine(p);
+      if (result != kResultDone) return result;
+    }
+    return kResultDone;
+  }
+
+  EngineResult Examine(Plan& p) {
+    const PatchEntry& e = *p.entry;
+    platform::FileSystem& files = platform::Files();
+    const uint32_t attributes = files.GetFileAttributes(p.target);
+    const bool exists = attributes != platform::kInvalidFileAttributes;
+    if (!exists) {
+      const uint32_t error = platform::GetLastError();
+      if (error != platform::kErrorFileNotFound &&
+          error != platform::kErrorPathNotFound)
+        return Fail(kResultFileFailed, p.target + " cannot be examined " + ErrorText(error) + ".");
+    }
+    if (exists && (attributes & platform::kFileAttributeDirectory))
+      return Fail(kResultFilesDiffer, p.target + " is a folder, not a file.");
+    bool is_old = false, is_new = false;
+    if (exists) {
+      uint32_t error = 0;
+      std::unique_ptr<SeamFileReader> file = SeamFileReader::Open(p.target, &error);
+      uint64_t hash = 0;
+      if (!file || !HashFile(*file, &hash))
+        return Fail(kResultFileFailed, p.target + " cannot be read " +
+                                           ErrorText(file ? platform::GetLastError() : error) + ".");
+      is_old = e.operation != Operation::kAdd && file->Size() == e.old_size &&
+               hash == e.old_hash;
+      is_new = e.operation != Operation::kDelete && file->Size() == e.new_size &&
+               hash == e.new_hash;
+    }
+    switch (e.operation) {
+      case Operation::kDelta:
+        p.up_to_date = is_new && !is_old;
+        if (!is_old && !is_new)
+          return Fail(kResultFilesDiffer,
+                      exists ? p.target + " is neither the version that this patch updates nor the new one."
+                             : p.target + " is missing.");
+        break;
+      case Operation::kAdd:
+        p.up_to_date = exists;
+        if (exists && !is_new)
+          return Fail(kResultFilesDiffer, p.target + " exists already and is not the version that this patch adds.");
+        break;
+      case Operation::kDelete:
+        p.up_to_date = !exists;
+        if (exists && !is_old)
+          return Fail(kResultFilesDiffer, p.target + " is not the version that this patch deletes.");
+        break;
+    }
+    if (p.up_to_date || !exists) return kResultDone;
+    return CheckReplaceable(p, attributes);
+  }
+
+  // An existing file to replace or delete must be writable and not in use.
+  EngineResult CheckReplaceable(Plan& p, uint32_t attributes) {
+    if (attributes & platform::kFileAttributeReadonly)
+      return Fail(kResultFileFailed, p.target + " is read-only; clear its read-only attribute and try again.");
+    platform::FileSystem& files = platform::Files();
+    const platform::Handle probe = files.CreateFile(
+        p.target, platform::kGenericWrite,
+        platform::kFileShareRead | platform::kFileShareWrite | platform::kFileShareDelete,
+        platform::kOpenExisting, platform::kFileAttributeNormal);
+    if (probe != platform::kInvalidHandle) {
+      files.CloseHandle(probe);
+      return kResultDone;
+    }
+    const uint32_t error = platform::GetLastError();
+    if (error == platform::kErrorSharingViolation &&
+        p.entry->operation == Operation::kDelta && CanReplaceAtRestart()) {
+      p.at_restart = true;
+      return kResultDone;
+    }
+    if (error == platform::kErrorSharingViolation)
+      return Fail(kResultFileFailed, p.target + " is in use; close the program that uses it and try again.");
+    return Fail(kResultFileFailed, p.target + " cannot be replaced " + ErrorText(error) + ".");
+  }
+
+  EngineResult Report() {
+    for (const Plan& p : plans_) {
+      static const char* const kWould[] = {"", "would be patched", "would be added",
+                                           "would be deleted"};
+      const std::string what =
+          p.up_to_date ? "is up to date" : kWould[static_cast<int>(p.entry->operation)];
+      if (!dialogue_.Show(kDetail, p.entry->path + ": " + what + "\n")) return kResultAborted;
+    }
+    return dialogue_.Show(kSummary, "Check complete: " + std::to_string(Pending()) +
+                                        " of " + std::to_string(plans_.size()) +
+                                        " files would change; nothing was changed.\n")
+               ? kResultDone
+               : kResultAborted;
+  }
+
+  EngineResult NothingToDo() {
+    for (const Plan& p : plans_) {
+      const std::string* target =
+          p.entry->operation == Operation::kDelete ? nullptr : &p.target;
+      if (!dialogue_.FileLine(p.entry->path, target, false, true, false))
+        return kResultAborted;
+    }
+    return dialogue_.Show(kSummary,
+                          "Nothing to do: every file of this patch is already up to date.\n")
+               ? kResultDone
+               : kResultAborted;
+  }
+
+  // Makes the folders above |path| that are missing, remembering them.
+  bool MakeParents(const std::string& path) {
+    for (size_t at = folder_.size() + 1; at < path.size(); ++at) {
+      if (path[at] != '\\') continue;
+      const std::string parent = path.substr(0, at);
+      if (platform::Files().GetFileAttributes(parent) != platform::kInvalidFileAttributes)
+        continue;
+      if (!platform::Files().CreateDirectory(parent)) return false;
+      created_folders_.push_back(parent);
+    }
+    return true;
+  }
+
+  EngineResult Build() {
+    for (Plan& p : plans_) {
+      if (p.up_to_date || p.entry->operation == Operation::kDelete) continue;
+      if (Progress("Building " + p.entry->path) != kResultDone) return kResultAborted;
+      EngineResult result = BuildOne(p);
+      if (result != kResultDone) return result;
+    }
+    return kResultDone;
+  }
+
+  EngineResult BuildOne(Plan& p) {
+    if (!MakeParents(p.target))
+      return Fail(kResultFileFailed, "the folder of " + p.target + " cannot be made " +
+                                         ErrorText(platform::GetLastError()) + ".");
+    uint32_t error = 0;
+    std::unique_ptr<SeamFileWriter> out;
+    for (int i = 0; i < 100 && !out; ++i) {
+      p.temp = p.target + ".~new" + (i > 0 ? std::to_string(i) : "");
+      out = SeamFileWriter::Create(p.temp, &error);
+      if (!out && error != platform::kErrorFileExists &&
+          error != platform::kErrorAlreadyExists)
+        break;
+    }
+    if (!out) {
+      p.temp.clear();
+      return Fail(kResultFileFailed, "the new version of " + p.target +
+                                         " cannot be created " + ErrorText(error) + ".");
+    }
+    const PatchEntry& e = *p.entry;
+    SliceReader data(patch_, e.data_offset, e.data_size);
+    Status status;
+    if (e.operation == Operation::kDelta) {
+      std::unique_ptr<SeamFileReader> old_file = SeamFileReader::Open(p.target, &error);
+      if (!old_file)
+        status = Status::ReadFailed(p.target + " cannot be read " + ErrorText(error));
+      else
+        status = DecodeVcdiff(data, *old_file, *out);
+    } else {
+      status = CopyAll(data, *out);
+    }
+    const bool closed = out->Close();
+    if (dialogue_.aborted()) return kResultAborted;
+    if (status.fault == Fault::kDamaged || status.fault == Fault::kUnsupported)
+      return Fail(kResultPatchDamaged, status.message + " (for " + e.path + ").");
+    if (status.fault == Fault::kReadFailed)
+      return Fail(kResultFileFailed, status.message + " (for " + e.path + ").");
+    if (!closed)
+      return Fail(kResultFileFailed, "the new version of " + p.target +
+                                         " cannot be written " + ErrorText(out->error()) + ".");
+    if (out->size() != e.new_size || out->hash() != e.new_hash)
+      return Fail(kResultPatchDamaged, "the patch file is damaged: the new version of " +
+                                           e.path + " does not come out as it should.");
+    return kResultDone;
+  }
+
+  static Status CopyAll(Reader& data, Writer& out) {
+    std::vector<uint8_t> buffer(1024 * 1024);
+    for (uint64_t at = 0; at < data.Size();) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), data.Size() - at));
+      if (!data.ReadAt(at, buffer.data(), n))
+        return Status::ReadFailed("the patch file cannot be read");
+      if (!out.Write(buffer.data(), n))
+        return Status::WriteFailed("the new file cannot be written");
+      at += n;
+    }
+    return Status::Ok();
+  }
+
+  EngineResult Commit() {
+    if (Progress("Replacing files") != kResultDone) return kResultAborted;
+    platform::FileSystem& files = platform::Files();
+    for (Plan& p : plans_) {
+      if (p.at_restart && !ReplaceAtRestart(p.temp, p.target))
+        return Fail(kResultFileFailed, p.target + " is in use and cannot be replaced " +
+                                           ErrorText(platform::GetLastError()) + ".");
+    }
+    for (Plan& p : plans_) {
+      if (p.up_to_date || p.at_restart) continue;
+      if (p.entry->operation != Operation::kAdd) {
+        std::string backup;
+        for (int i = 0; i < 100 && p.backup.empty(); ++i) {
+          backup = p.target + ".~old" + (i > 0 ? std::to_string(i) : "");
+          if (files.MoveFile(p.target, backup))
+            p.backup = backup;
+          else if (platform::GetLastError() != platform::kErrorAlreadyExists &&
+                   platform::GetLastError() != platform::kErrorFileExists)
+            break;
+        }
+        if (p.backup.empty())
+          return Fail(kResultFileFailed, p.target + " cannot be moved aside " +
+                                             ErrorText(platform::GetLastError()) + ".");
+      }
+      if (!p.temp.empty()) {
+        if (!files.MoveFile(p.temp, p.target))
+          return Fail(kResultFileFailed, p.target + " cannot be replaced " +
+                                             ErrorText(platform::GetLastError()) + ".");
+        p.placed = true;
+      }
+    }
+    return kResultDone;
+  }
+
+  EngineResult SendFileLines() {
+    for (const Plan& p : plans_) {
+      const std::string* target =
+          p.entry->operation == Operation::kDelete ? nullptr : &p.target;
+      if (!dialogue_.FileLine(p.entry->path, target, !p.up_to_date && !p.at_restart,
+                              p.up_to_date, p.at_restart))
+        return kResultAborted;
+    }
+    return kResultDone;
+  }
+
+  // Puts every file back as it was and removes what the patch made.
+  void Undo() {
+    platform::FileSystem& files = platform::Files();
+    for (auto p = plans_.rbegin(); p != plans_.rend(); ++p) {
+      if (p->placed && !files.MoveFile(p->target, p->temp)) Warn("cannot take back", p->target);
+      if (!p->backup.empty() && !files.MoveFile(p->backup, p->target))
+        Warn("cannot restore the old version of", p->target + " from " + p->backup);
+    }
+    for (const Plan& p : plans_) {
+      if (!p.temp.empty() && !files.DeleteFile(p.temp) &&
+          platform::GetLastError() != platform::kErrorFileNotFound)
+        Warn("cannot remove", p.temp);
+    }
+    for (auto f = created_folders_.rbegin(); f != created_folders_.rend(); ++f)
+      files.RemoveDirectory(*f);
+  }
+
+  void RemoveBackups() {
+    for (const Plan& p : plans_) {
+      if (!p.backup.empty() && !platform::Files().DeleteFile(p.backup))
+        Warn("cannot remove the old version", p.backup);
+    }
+  }
+
+  void Warn(const std::string& what, const std::string& path) {
+    dialogue_.Show(kWarning, "Warning: " + what + " " + path + " " +
+                                 ErrorText(platform::GetLastError()) + ".\n");
+  }
+
+  EngineResult Conclude() {
+    size_t counts[4] = {}, up_to_date = 0, at_restart = 0;
+    for (const Plan& p : plans_) {
+      if (p.up_to_date)
+        ++up_to_date;
+      else
+        ++counts[static_cast<int>(p.entry->operation)];
+      if (p.at_restart) ++at_restart;
+    }
+    std::string text = "Patch complete: " + std::to_string(counts[1]) + " changed, " +
+                       std::to_string(counts[2]) + " added, " + std::to_string(counts[3]) +
+                       " deleted, " + std::to_string(up_to_date) + " already up to date.\n";
+    if (at_restart > 0 && !dialogue_.RebootNotice()) return kResultAborted;
+    return dialogue_.Show(kSummary, text) ? kResultDone : kResultAborted;
+  }
+
+  Reader& patch_;
+  std::string folder_;
+  Dialogue& dialogue_;
+  std::vector<Plan> plans_;
+  std::vector<std::string> created_folders_;
+};
+
+}  // namespace
+
+EngineResult ApplyPatch(const PatchTable& table, Reader& patch,
+                        const std::string& folder, bool check_only,
+                        Dialogue& dialogue) {
+  return Transaction(table, patch, folder, dialogue).Run(check_only);
+}
+
+}  // namespace deltaeng

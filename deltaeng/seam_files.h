@@ -1,0 +1,71 @@
+// Files of the install folder and the patch, reached through the platform
+// seam: a reader with positioned, cached reads, and a writer that buffers,
+// counts and hashes what it writes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "deltaeng/byte_io.h"
+#include "deltaeng/patch_format.h"
+#include "deltaeng/xxh64.h"
+#include "platform/win32_values.h"
+
+namespace deltaeng {
+
+class SeamFileReader : public Reader {
+ public:
+  // Opens |path| for reading; null with *error set to a Win32 error
+  // number when it cannot be opened or is 2 GiB or larger.
+  static std::unique_ptr<SeamFileReader> Open(const std::string& path,
+                                              uint32_t* error);
+  ~SeamFileReader() override;
+
+  uint64_t Size() const override { return size_; }
+  bool ReadAt(uint64_t offset, void* out, size_t size) override;
+
+ private:
+  SeamFileReader(platform::Handle file, uint64_t size)
+      : file_(file), size_(size) {}
+  bool ReadFromFile(uint64_t offset, void* out, size_t size);
+
+  platform::Handle file_;
+  uint64_t size_;
+  std::vector<uint8_t> cache_;
+  uint64_t cache_start_ = 0;
+};
+
+class SeamFileWriter : public Writer {
+ public:
+  // Creates |path|, which must not exist yet; null with *error set when it
+  // cannot be created.
+  static std::unique_ptr<SeamFileWriter> Create(const std::string& path,
+                                                uint32_t* error);
+  ~SeamFileWriter() override;
+
+  bool Write(const void* data, size_t size) override;
+  // Writes what is buffered and closes the file; false when a write or the
+  // close failed, at any time.
+  bool Close();
+  // The Win32 error of the first failure.
+  uint32_t error() const { return error_; }
+  uint64_t size() const { return size_; }
+  uint64_t hash() const { return hash_.Digest(); }
+
+ private:
+  explicit SeamFileWriter(platform::Handle file) : file_(file) {}
+  bool Flush();
+
+  platform::Handle file_;
+  std::vector<uint8_t> buffer_;
+  uint64_t size_ = 0;
+  Xxh64 hash_;
+  uint32_t error_ = 0;
+};
+
+// Size and hash of a whole file, read through |reader|.
+bool HashFile(Reader& reader, uint64_t* hash);
+
+}  // namespace deltaeng
