@@ -55,20 +55,23 @@ enum EngineMessage : uint32_t {
   kMessageCharacterSet = 12,
   // The patch file was not found: the answer is the new name to try (a
   // folder given by the user is answered as its entry named "patch"); null
-  // when the user quits. Data: not read.
+  // when the user quits (an empty line or the end of input). Data: not
+  // read.
   kMessageMissingPatchFile = 13,
   // Asks for the password; null when none is given. Data: not read.
   kMessagePassword = 15,
   // Waits for a key press. Data: ANSI name shown in the prompt.
   kMessageWaitForKey = 17,
   // Asks the user to confirm a location; the answer is the line typed
-  // (Y or N expected). Data: LocationRecord.
+  // (Y or N expected; anything else, the empty answer that the end of
+  // input gives included, is no confirmation). Data: LocationRecord.
   kMessageConfirmLocation = 19,
   // Asks for a directory; the empty answer means the update directory.
   // Data: ANSI name shown in the prompt.
   kMessageAskDirectory = 20,
-  // The size of standard input, in bytes; also switches standard input to
-  // binary mode. Data: int32_t that receives the size.
+  // The size of standard input, in bytes, or -1 when it cannot be known
+  // (a pipe or a terminal cannot seek) or is 2 GiB or more; also switches
+  // standard input to binary mode. Data: int32_t that receives the size.
   kMessageInputSize = 23,
   // Reads bytes of standard input at an offset. Data: ReadRequest.
   kMessageInputRead = 24,
@@ -87,7 +90,9 @@ struct LocationRecord {
 
 // Data of kMessageInputRead: |count| bytes of standard input from |offset|
 // (counted from its start) into |destination|. A short read is not
-// reported; the engine must not rely on the bytes past the end of input.
+// reported: the bytes past the end of input are set to zero. When standard
+// input cannot seek (a pipe), the bytes come in the order in which they
+// arrive, whatever the offset.
 struct ReadRequest {
   int32_t offset;
   uint32_t count;
