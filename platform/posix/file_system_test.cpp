@@ -1,0 +1,229 @@
+// What only the stand-in has to show: how Win32 attributes sit in Linux
+// permissions, and what it does where the kernel differs from Windows.
+// The behaviours shared with Win32 are in platform/conformance/.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/last_error.h"
+#include "platform/posix/wine_paths.h"
+
+namespace platform {
+namespace {
+
+class PosixFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/posix_files_test.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(folder, real), nullptr);
+    root_ = real;
+  }
+  void TearDown() override {
+    EXPECT_EQ(system(("chmod -R u+w '" + root_ + "' && rm -rf '" + root_ +
+                      "'").c_str()),
+              0);
+  }
+
+  // The Windows form of a path below the temporary folder.
+  std::string Windows(const std::string& name) {
+    return WindowsFormOf(root_) + "\\" + name;
+  }
+  std::string Linux(const std::string& name) { return root_ + "/" + name; }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(Linux(name), std::ios::binary) << text;
+  }
+  std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  mode_t Mode(const std::string& name) {
+    struct stat status;
+    EXPECT_EQ(stat(Linux(name).c_str(), &status), 0) << name;
+    return status.st_mode & 07777;
+  }
+  size_t EntriesIn(const std::string& folder) {
+    size_t count = 0;
+    FindData found;
+    Handle search = files_.FindFirstFile(folder + "\\*", &found);
+    if (search == kInvalidHandle) return 0;
+    do ++count; while (files_.FindNextFile(search, &found));
+    files_.FindClose(search);
+    return count;
+  }
+
+  FileSystem& files_ = BackendFiles();
+  std::string root_;
+};
+
+TEST_F(PosixFiles, ReadOnlyIsTheAbsenceOfEveryWriteBit) {
+  Write("a.txt", "x");
+  ASSERT_EQ(chmod(Linux("a.txt").c_str(), 0664), 0);
+  ASSERT_TRUE(files_.SetFileAttributes(Windows("a.txt"),
+                                       kFileAttributeReadonly));
+  EXPECT_EQ(Mode("a.txt"), 0444u);
+  EXPECT_EQ(files_.GetFileAttributes(Windows("a.txt")),
+            kFileAttributeReadonly | kFileAttributeArchive);
+
+  ASSERT_TRUE(files_.SetFileAttributes(Windows("a.txt"), kFileAttributeNormal));
+  EXPECT_EQ(Mode("a.txt"), 0644u);
+  EXPECT_EQ(files_.GetFileAttributes(Windows("a.txt")), kFileAttributeArchive);
+
+  // Any write bit makes the file writable, as Wine sees it.
+  ASSERT_EQ(chmod(Linux("a.txt").c_str(), 0464), 0);
+  EXPECT_EQ(files_.GetFileAttributes(Windows("a.txt")), kFileAttributeArchive);
+}
+
+TEST_F(PosixFiles, AFolderKeepsItsPermissions) {
+  ASSERT_EQ(mkdir(Linux("folder").c_str(), 0755), 0);
+  ASSERT_TRUE(files_.SetFileAttributes(Windows("folder"),
+                                       kFileAttributeReadonly));
+  EXPECT_EQ(Mode("folder"), 0755u);
+  EXPECT_EQ(files_.GetFileAttributes(Windows("folder")),
+            kFileAttributeDirectory);
+}
+
+TEST_F(PosixFiles, CreateFileWithTheReadOnlyAttributeMakesAReadOnlyFile) {
+  Handle file = files_.CreateFile(Windows("a.txt"), kGenericWrite, 0,
+                                  kCreateNew, kFileAttributeReadonly);
+  ASSERT_NE(file, kInvalidHandle) << GetLastError();
+  uint32_t written = 0;
+  EXPECT_TRUE(files_.WriteFile(file, "abc", 3, &written));
+  EXPECT_TRUE(files_.CloseHandle(file));
+  EXPECT_EQ(Mode("a.txt") & 0222, 0u);
+  EXPECT_EQ(Read(Linux("a.txt")), "abc");
+}
+
+TEST_F(PosixFiles, CopyKeepsTheModeAndTheModificationTime) {
+  Write("tool", "#!/bin/sh\n");
+  ASSERT_EQ(chmod(Linux("tool").c_str(), 0750), 0);
+  const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Linux("tool").c_str(), times, 0), 0);
+  ASSERT_TRUE(files_.CopyFile(Windows("tool"), Windows("copy"), true));
+  EXPECT_EQ(Mode("copy"), 0750u);
+  struct stat status;
+  ASSERT_EQ(stat(Linux("copy").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mtim.tv_sec, 1000000000);
+}
+
+TEST_F(PosixFiles, ACopyThatFailsHalfwayLeavesTheTargetAsItWas) {
+  Write("big", std::string(1 << 20, 'b'));
+  Write("target", "old");
+  // A file size limit makes the copy fail after the first 64 KiB.
+  struct rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 64 * 1024;
+  sighandler_t old_handler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const bool copied = files_.CopyFile(Windows("big"), Windows("target"), false);
+  const uint32_t error = GetLastError();
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(copied);
+  EXPECT_EQ(error, kErrorDiskFull);
+  EXPECT_EQ(Read(Linux("target")), "old");
+  EXPECT_EQ(EntriesIn(WindowsFormOf(root_)), 4u) << ". .. big target";
+}
+
+// Windows refuses to delete or replace the file of a running program; Linux
+// would allow both, so the stand-in checks.
+TEST_F(PosixFiles, ARunningProgramsFileCannotBeDeletedOrReplaced) {
+  ASSERT_EQ(system(("cp /bin/sleep '" + Linux("runner") + "'").c_str()), 0);
+  Write("other", "other");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl(Linux("runner").c_str(), "runner", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Wait until the child runs the program (the file is then busy).
+  for (int i = 0; i < 500; ++i) {
+    int fd = open(Linux("runner").c_str(), O_WRONLY);
+    if (fd < 0 && errno == ETXTBSY) break;
+    if (fd >= 0) close(fd);
+    usleep(10000);
+  }
+  EXPECT_FALSE(files_.DeleteFile(Windows("runner")));
+  EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+  EXPECT_FALSE(files_.CopyFile(Windows("other"), Windows("runner"), false));
+  EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(files_.DeleteFile(Windows("runner"))) << GetLastError();
+}
+
+TEST_F(PosixFiles, MoveFileAcrossFileSystemsCopiesThenDeletes) {
+  struct stat here;
+  struct stat shm;
+  if (stat("/dev/shm", &shm) != 0 || stat(root_.c_str(), &here) != 0 ||
+      here.st_dev == shm.st_dev) {
+    GTEST_SKIP() << "needs /dev/shm on a file system of its own";
+  }
+  char folder[] = "/dev/shm/posix_files_test.XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string other = folder;
+  Write("a.txt", "moved");
+  ASSERT_EQ(mkdir(Linux("folder").c_str(), 0777), 0);
+  const std::string target = WindowsFormOf(other) + "\\a.txt";
+
+  ASSERT_TRUE(files_.LookUpMoveFileEx());
+  EXPECT_FALSE(files_.MoveFileEx(Windows("a.txt"), target, 0));
+  EXPECT_EQ(GetLastError(), kErrorNotSameDevice);
+  EXPECT_TRUE(files_.MoveFileEx(Windows("a.txt"), target, kMoveFileCopyAllowed))
+      << GetLastError();
+  EXPECT_EQ(Read(other + "/a.txt"), "moved");
+  EXPECT_NE(access(Linux("a.txt").c_str(), F_OK), 0);
+  // A folder does not move to another volume, as on Windows.
+  EXPECT_FALSE(files_.MoveFile(Windows("folder"),
+                               WindowsFormOf(other) + "\\folder"));
+  EXPECT_EQ(GetLastError(), kErrorNotSameDevice);
+  EXPECT_EQ(system(("rm -rf '" + other + "'").c_str()), 0);
+}
+
+TEST_F(PosixFiles, RemovingTheCurrentFolderIsASharingViolation) {
+  ASSERT_EQ(mkdir(Linux("here").c_str(), 0777), 0);
+  char cwd[PATH_MAX];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(Linux("here").c_str()), 0);
+  EXPECT_FALSE(files_.RemoveDirectory(Windows("here")));
+  EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+  ASSERT_EQ(chdir(cwd), 0);
+  EXPECT_TRUE(files_.RemoveDirectory(Windows("here")));
+}
+
+TEST_F(PosixFiles, RemoveDirectoryOfAFileIs267) {
+  Write("a.txt", "");
+  EXPECT_FALSE(files_.RemoveDirectory(Windows("a.txt")));
+  EXPECT_EQ(GetLastError(), kErrorDirectory);
+}
+
+TEST_F(PosixFiles, MoveFileExNeedsTheLookUp) {
+  // Each test runs in a process of its own under CTest; run alone, an
+  // earlier test may have looked the function up already.
+  if (files_.MoveFileEx(Windows("a"), Windows("b"), 0) ||
+      GetLastError() != kErrorInvalidFunction) {
+    GTEST_SKIP() << "looked up earlier in this process";
+  }
+  EXPECT_TRUE(files_.LookUpMoveFileEx());
+  EXPECT_FALSE(files_.MoveFileEx(Windows("a"), Windows("b"), 0));
+  EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,286 @@
+#include "platform/posix/wine_paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/posix/errno_errors.h"
+#include "platform/posix/folder_entries.h"
+#include "platform/win32_values.h"
+
+namespace platform {
+namespace {
+
+constexpr char kUnixRoot[] = "\\\\?\\unix";
+constexpr char kNoDrive = 0;  // a "\\?\unix" path, rooted at "/"
+
+// An absolute Windows path after normalisation.
+struct WindowsPath {
+  char drive = kNoDrive;
+  std::vector<std::string> components;
+};
+
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool IsAsciiLetter(char c) { return AsciiLower(c) >= 'a' && AsciiLower(c) <= 'z'; }
+
+std::string RealPath(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(
+      realpath(path.c_str(), nullptr), &std::free);
+  return resolved ? std::string(resolved.get()) : std::string();
+}
+
+std::string JoinLinux(const std::string& folder, const std::string& name) {
+  return folder == "/" ? folder + name : folder + "/" + name;
+}
+
+// True when |folder| is |path| or one of the folders above it.
+bool HoldsPath(const std::string& folder, const std::string& path) {
+  if (folder == "/") return true;
+  return path.compare(0, folder.size(), folder) == 0 &&
+         (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+// Appends the components of |text| (backslash-separated) to |components|,
+// resolving "." and ".." on the text; ".." never climbs above the root.
+void AppendComponents(const std::string& text,
+                      std::vector<std::string>* components) {
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\\', start);
+    if (end == std::string::npos) end = text.size();
+    std::string component = text.substr(start, end - start);
+    if (component == "..") {
+      if (!components->empty()) components->pop_back();
+    } else if (!component.empty() && component != ".") {
+      components->push_back(component);
+    }
+    start = end + 1;
+  }
+}
+
+std::string DriveFolder(char letter, const std::vector<Drive>& drives) {
+  for (const Drive& drive : drives) {
+    if (drive.letter == letter) return drive.folder;
+  }
+  return std::string();
+}
+
+// The Windows path of an absolute, link-free Linux path.
+WindowsPath WindowsPathOf(const std::string& real_path,
+                          const std::vector<Drive>& drives) {
+  const Drive* best = nullptr;
+  for (const Drive& drive : drives) {
+    if (HoldsPath(drive.folder, real_path) &&
+        (best == nullptr || drive.folder.size() > best->folder.size())) {
+      best = &drive;
+    }
+  }
+  WindowsPath result;
+  std::string rest = real_path;
+  if (best != nullptr) {
+    result.drive = best->letter;
+    rest = best->folder == "/" ? real_path : real_path.substr(best->folder.size());
+  }
+  for (char& c : rest) {
+    if (c == '/') c = '\\';
+  }
+  AppendComponents(rest, &result.components);
+  return result;
+}
+
+bool CurrentWindowsPath(const std::vector<Drive>& drives, WindowsPath* path,
+                        uint32_t* error) {
+  std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0),
+                                                  &std::free);
+  if (!cwd) {
+    *error = ErrorFromErrno(errno);
+    return false;
+  }
+  *path = WindowsPathOf(cwd.get(), drives);
+  return true;
+}
+
+std::string WindowsText(const WindowsPath& path) {
+  std::string text = path.drive == kNoDrive ? std::string(kUnixRoot)
+                                            : std::string(1, path.drive) + ":";
+  for (const std::string& component : path.components) {
+    text += "\\" + component;
+  }
+  if (path.components.empty()) text += "\\";
+  return text;
+}
+
+bool ValidComponent(const std::string& component) {
+  for (char c : component) {
+    if (static_cast<unsigned char>(c) < 32) return false;
+    switch (c) {
+      case '<': case '>': case ':': case '"': case '|': case '?': case '*':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+// Makes |text| (backslashes only) an absolute, normalised Windows path.
+bool FullPath(const std::string& text, const std::vector<Drive>& drives,
+              WindowsPath* full, uint32_t* error) {
+  std::string rest = text;
+  if (rest.compare(0, 4, "\\\\?\\") == 0 || rest.compare(0, 4, "\\\\.\\") == 0) {
+    std::string after = rest.substr(4);
+    if (after.compare(0, 4, "unix") == 0 &&
+        (after.size() == 4 || after[4] == '\\')) {
+      full->drive = kNoDrive;
+      AppendComponents(after.substr(4), &full->components);
+      return true;
+    }
+    rest = after;
+  }
+  if (rest.compare(0, 2, "\\\\") == 0) {
+    *error = kErrorPathNotFound;  // network paths do not exist here
+    return false;
+  }
+  WindowsPath current;
+  bool have_current = false;
+  auto need_current = [&]() {
+    if (!have_current) have_current = CurrentWindowsPath(drives, &current, error);
+    return have_current;
+  };
+  if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
+    full->drive = AsciiUpper(rest[0]);
+    rest = rest.substr(2);
+    if (rest.empty() || rest[0] != '\\') {
+      if (!need_current()) return false;
+      if (current.drive == full->drive) full->components = current.components;
+    }
+  } else {
+    if (!need_current()) return false;
+    full->drive = current.drive;
+    if (rest.empty() || rest[0] != '\\') full->components = current.components;
+  }
+  AppendComponents(rest, &full->components);
+  for (const std::string& component : full->components) {
+    if (!ValidComponent(component)) {
+      *error = kErrorInvalidName;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The entry of |folder| named |name| without regard to case, when there is
+// exactly one; empty otherwise.
+std::string UniqueCaseInsensitiveMatch(const std::string& folder,
+                                       const std::string& name) {
+  std::vector<std::string> names;
+  if (!ReadFolder(folder, &names)) return std::string();
+  std::string match;
+  int matches = 0;
+  for (const std::string& entry : names) {
+    if (SameNameIgnoringCase(entry, name)) {
+      match = entry;
+      ++matches;
+    }
+  }
+  return matches == 1 ? match : std::string();
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string WinePrefix() {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (prefix != nullptr && prefix[0] != '\0') return prefix;
+  const char* home = std::getenv("HOME");
+  return std::string(home != nullptr ? home : "") + "/.wine";
+}
+
+std::vector<Drive> Drives() {
+  std::vector<Drive> drives;
+  const std::string dosdevices = WinePrefix() + "/dosdevices/";
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::string folder =
+        RealPath(dosdevices + std::string(1, AsciiLower(letter)) + ":");
+    if (folder.empty() && letter == 'Z') folder = "/";
+    if (!folder.empty()) drives.push_back(Drive{letter, folder});
+  }
+  return drives;
+}
+
+std::string WindowsFormOf(const std::string& linux_path) {
+  std::string real = RealPath(linux_path);
+  return WindowsText(WindowsPathOf(real.empty() ? linux_path : real, Drives()));
+}
+
+bool WindowsCurrentDirectory(std::string* windows_path, uint32_t* error) {
+  WindowsPath current;
+  if (!CurrentWindowsPath(Drives(), &current, error)) return false;
+  *windows_path = WindowsText(current);
+  return true;
+}
+
+bool MapWindowsPath(const std::string& windows_path, MappedPath* mapped,
+                    uint32_t* error) {
+  if (windows_path.empty()) {
+    *error = kErrorPathNotFound;
+    return false;
+  }
+  std::string text = windows_path;
+  for (char& c : text) {
+    if (c == '/') c = '\\';
+  }
+  const std::vector<Drive> drives = Drives();
+  WindowsPath full;
+  if (!FullPath(text, drives, &full, error)) return false;
+  std::string current = "/";
+  if (full.drive != kNoDrive) {
+    current = DriveFolder(full.drive, drives);
+    if (current.empty()) {
+      *error = kErrorPathNotFound;
+      return false;
+    }
+  }
+  mapped->is_root = full.components.empty();
+  mapped->parent_found = true;
+  for (size_t i = 0; i < full.components.size(); ++i) {
+    const std::string& component = full.components[i];
+    if (i + 1 == full.components.size()) mapped->parent_found = IsFolder(current);
+    std::string candidate = JoinLinux(current, component);
+    mapped->as_written = candidate;
+    struct stat st;
+    if (lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) {
+      std::string match = UniqueCaseInsensitiveMatch(current, component);
+      if (!match.empty()) candidate = JoinLinux(current, match);
+    }
+    current = candidate;
+  }
+  mapped->linux_path = current;
+  if (full.components.empty()) mapped->as_written = current;
+  return true;
+}
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+// Windows paths on Linux, by the conventions of Wine prefixes, so that a
+// real prefix can be used as it is:
+// - the prefix folder is $WINEPREFIX, else $HOME/.wine;
+// - drive X: is the folder $WINEPREFIX/dosdevices/x: (a link, as Wine makes
+//   it); Z: is "/" when the prefix has no link for it;
+// - "\\?\unix\..." names a Linux path directly, as Wine writes a folder
+//   that no drive holds;
+// - a path without a drive is relative to the current folder, "\x" to the
+//   root of the current folder's drive, "X:x" to the current folder when it
+//   is on X: and to the root of X: otherwise;
+// - backslash and slash both separate components; "." and ".." are resolved
+//   on the text, as Windows does, never above a drive's root;
+// - a component that does not exist as written stands for the one entry of
+//   its folder whose name differs from it only in letter case, when there is
+//   exactly one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+std::string WinePrefix();
+
+// One drive of the prefix: its upper-case letter and its Linux folder.
+struct Drive {
+  char letter = 0;
+  std::string folder;
+};
+
+// The drives of the prefix, by letter: the dosdevices links whose target
+// exists, and Z: as "/" when there is no link for it.
+std::vector<Drive> Drives();
+
+// The Windows form of the absolute Linux path |linux_path|: the drive whose
+// folder holds it most closely (the lower letter on a tie) followed by the
+// rest with backslashes, or "\\?\unix" followed by the path when no drive
+// holds it. Links in |linux_path| are resolved first.
+std::string WindowsFormOf(const std::string& linux_path);
+
+// The process's current folder in Windows form; false with a Win32 error in
+// *error when the system cannot tell it.
+bool WindowsCurrentDirectory(std::string* windows_path, uint32_t* error);
+
+// A Windows path mapped to Linux.
+struct MappedPath {
+  std::string linux_path;     // absolute
+  std::string as_written;     // linux_path with its last name as written
+  bool parent_found = false;  // the folder holding the last component exists
+  bool is_root = false;       // the path names the root of a drive
+};
+
+// Maps |windows_path| to the Linux path it names. The last component is
+// kept as written when no entry matches it, so that a path to be created
+// maps to where it will be made. False with a Win32 error in *error for an
+// empty path, an unknown drive or a network path (kErrorPathNotFound), or a
+// component holding one of < > : " | ? * or a control character
+// (kErrorInvalidName).
+bool MapWindowsPath(const std::string& windows_path, MappedPath* mapped,
+                    uint32_t* error);
+
+// True when |a| and |b| differ at most in the letter case of ASCII letters.
+bool SameNameIgnoringCase(const std::string& a, const std::string& b);
+
+}  // namespace platform

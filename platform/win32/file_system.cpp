@@ -1,0 +1,155 @@
+// Files and folders through kernel32, one call each.
+#include <windows.h>
+
+#include <atomic>
+
+#include "platform/backend.h"
+
+namespace platform {
+namespace {
+
+HANDLE ToNative(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+Handle FromNative(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
+
+void CopyFound(const WIN32_FIND_DATAA& data, FindData* found) {
+  found->attributes = data.dwFileAttributes;
+  found->size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) |
+                data.nFileSizeLow;
+  found->name = data.cFileName;
+}
+
+using MoveFileExFunction = BOOL(WINAPI*)(LPCSTR, LPCSTR, DWORD);
+
+class Win32FileSystem final : public FileSystem {
+ public:
+  Handle CreateFile(const std::string& path, uint32_t access, uint32_t share,
+                    uint32_t disposition,
+                    uint32_t flags_and_attributes) override {
+    return FromNative(::CreateFileA(path.c_str(), access, share, nullptr,
+                                    disposition, flags_and_attributes,
+                                    nullptr));
+  }
+
+  bool ReadFile(Handle file, void* buffer, uint32_t size,
+                uint32_t* read) override {
+    DWORD done = 0;
+    const BOOL ok = ::ReadFile(ToNative(file), buffer, size, &done, nullptr);
+    if (read != nullptr) *read = done;
+    return ok != FALSE;
+  }
+
+  bool WriteFile(Handle file, const void* buffer, uint32_t size,
+                 uint32_t* written) override {
+    DWORD done = 0;
+    const BOOL ok = ::WriteFile(ToNative(file), buffer, size, &done, nullptr);
+    if (written != nullptr) *written = done;
+    return ok != FALSE;
+  }
+
+  uint32_t SetFilePointer(Handle file, int32_t distance,
+                          uint32_t method) override {
+    return ::SetFilePointer(ToNative(file), distance, nullptr, method);
+  }
+
+  bool SetEndOfFile(Handle file) override {
+    return ::SetEndOfFile(ToNative(file)) != FALSE;
+  }
+
+  uint32_t GetFileSize(Handle file) override {
+    return ::GetFileSize(ToNative(file), nullptr);
+  }
+
+  bool FlushFileBuffers(Handle file) override {
+    return ::FlushFileBuffers(ToNative(file)) != FALSE;
+  }
+
+  bool CloseHandle(Handle file) override {
+    return ::CloseHandle(ToNative(file)) != FALSE;
+  }
+
+  Handle FindFirstFile(const std::string& pattern, FindData* found) override {
+    WIN32_FIND_DATAA data;
+    HANDLE search = ::FindFirstFileA(pattern.c_str(), &data);
+    if (search != INVALID_HANDLE_VALUE) CopyFound(data, found);
+    return FromNative(search);
+  }
+
+  bool FindNextFile(Handle search, FindData* found) override {
+    WIN32_FIND_DATAA data;
+    if (!::FindNextFileA(ToNative(search), &data)) return false;
+    CopyFound(data, found);
+    return true;
+  }
+
+  bool FindClose(Handle search) override {
+    return ::FindClose(ToNative(search)) != FALSE;
+  }
+
+  bool CopyFile(const std::string& from, const std::string& to,
+                bool fail_if_exists) override {
+    return ::CopyFileA(from.c_str(), to.c_str(), fail_if_exists) != FALSE;
+  }
+
+  bool MoveFile(const std::string& from, const std::string& to) override {
+    return ::MoveFileA(from.c_str(), to.c_str()) != FALSE;
+  }
+
+  bool LookUpMoveFileEx() override {
+    HMODULE kernel = ::LoadLibraryA("KERNEL32.DLL");
+    if (kernel == nullptr) return false;
+    // kernel32 stays loaded for the life of the process, so the address
+    // remains valid after the library handle is freed.
+    auto function = reinterpret_cast<MoveFileExFunction>(
+        reinterpret_cast<void*>(::GetProcAddress(kernel, "MoveFileExA")));
+    ::FreeLibrary(kernel);
+    move_file_ex_ = function;
+    return function != nullptr;
+  }
+
+  bool MoveFileEx(const std::string& from, const std::string& to,
+                  uint32_t flags) override {
+    MoveFileExFunction function = move_file_ex_;
+    if (function == nullptr) {
+      ::SetLastError(ERROR_INVALID_FUNCTION);
+      return false;
+    }
+    return function(from.c_str(), to.c_str(), flags) != FALSE;
+  }
+
+  bool DeleteFile(const std::string& path) override {
+    return ::DeleteFileA(path.c_str()) != FALSE;
+  }
+
+  bool CreateDirectory(const std::string& path) override {
+    return ::CreateDirectoryA(path.c_str(), nullptr) != FALSE;
+  }
+
+  bool RemoveDirectory(const std::string& path) override {
+    return ::RemoveDirectoryA(path.c_str()) != FALSE;
+  }
+
+  uint32_t GetFileAttributes(const std::string& path) override {
+    return ::GetFileAttributesA(path.c_str());
+  }
+
+  bool SetFileAttributes(const std::string& path,
+                         uint32_t attributes) override {
+    return ::SetFileAttributesA(path.c_str(), attributes) != FALSE;
+  }
+
+  uint32_t GetCurrentDirectory(uint32_t size, char* buffer) override {
+    return ::GetCurrentDirectoryA(size, buffer);
+  }
+
+ private:
+  std::atomic<MoveFileExFunction> move_file_ex_{nullptr};
+};
+
+}  // namespace
+
+FileSystem& BackendFiles() {
+  static Win32FileSystem files;
+  return files;
+}
+
+}  // namespace platform
