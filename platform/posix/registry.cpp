@@ -78,6 +78,12 @@ bool ReadOnly(const struct stat& file) {
   return (file.st_mode & S_IWOTH) == 0;
 }
 
+// A key path or value name as the ANSI calls see it: a C string, so that
+// anything after a zero byte is not part of it.
+std::u16string WideName(const std::string& name) {
+  return Cp1252ToUtf16(std::string(name.c_str()));
+}
+
 // One prefix's system.reg, as found on disk at the time of the call.
 class Store {
  public:
@@ -164,7 +170,7 @@ class PrefixRegistry final : public Registry {
     if (data != nullptr && size == nullptr) return kErrorInvalidParameter;
     std::optional<SystemReg> reg;
     if (!Store(opened.prefix).Load(&reg)) return kErrorFileNotFound;
-    const RegData* value = reg->FindValue(opened.path, Cp1252ToUtf16(name));
+    const RegData* value = reg->FindValue(opened.path, WideName(name));
     if (value == nullptr) return kErrorFileNotFound;
     const std::string bytes = IsStringType(value->type)
                                   ? Utf16ToCp1252(Utf16Units(value->bytes))
@@ -191,7 +197,7 @@ class PrefixRegistry final : public Registry {
     if (data == nullptr && size != 0) return kErrorInvalidParameter;
     RegData value{type, std::string(reinterpret_cast<const char*>(data), size)};
     if (IsStringType(type)) value.bytes = Utf16Bytes(Cp1252ToUtf16(value.bytes));
-    const std::u16string wide_name = Cp1252ToUtf16(name);
+    const std::u16string wide_name = WideName(name);
     return Store(opened.prefix).Change([&](SystemReg* reg) {
       if (!reg->HasKey(opened.path)) return kErrorFileNotFound;
       reg->SetValue(opened.path, wide_name, value, RegClock::now());
@@ -209,7 +215,7 @@ class PrefixRegistry final : public Registry {
                 RegistryKey* key) {
     if (key == nullptr) return kErrorInvalidParameter;
     const Store store(PrefixFolder());
-    const std::u16string path = Cp1252ToUtf16(sub_key);
+    const std::u16string path = WideName(sub_key);
     const bool read_only = store.ReadOnly();
     const uint32_t rights = SpecificRights(access, read_only);
     std::optional<SystemReg> reg;
