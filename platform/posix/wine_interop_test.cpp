@@ -174,11 +174,11 @@ TEST_F(WineInterop, ValuesWrittenByTheStandInReadByWine) {
   RegistryKey key = 0;
   ASSERT_EQ(kErrorSuccess,
             registry_.CreateKey("Software\\Interop\\From Stand-in", kKeyWrite, &key));
-  const std::string text("Caf\xE9 \x80", 8);
+  const std::string text("Caf\xE9 \x80", 7);
   const std::string fallback("stand-in default", 17);
   const uint8_t number[] = {0x2c, 0x01, 0, 0};
   ASSERT_EQ(kErrorSuccess, registry_.SetValue(key, "Text", kRegSz,
-                                              reinterpret_cast<const uint8_t*>(text.data()), 8));
+                                              reinterpret_cast<const uint8_t*>(text.data()), 7));
   ASSERT_EQ(kErrorSuccess, registry_.SetValue(key, "Number", kRegDword, number, 4));
   ASSERT_EQ(kErrorSuccess, registry_.SetValue(key, "", kRegSz,
                                               reinterpret_cast<const uint8_t*>(fallback.data()), 17));
