@@ -6,19 +6,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
-#include <vector>
 
 #include "platform/backend.h"
 #include "platform/posix/cp1252.h"
 #include "platform/posix/reg_text.h"
 #include "platform/posix/replace_file.h"
 #include "platform/posix/system_reg.h"
+#include "platform/posix/wine_paths.h"
 #include "platform/posix/wine_server.h"
 
 namespace platform {
@@ -38,17 +37,10 @@ constexpr uint32_t kWriteRights = kKeySetValue | kKeyCreateSubKey |
                                   kKeyCreateLink | kDelete | kWriteDac |
                                   kWriteOwner;
 
-std::string PrefixFolder() {
-  const char* prefix = std::getenv("WINEPREFIX");
-  if (prefix != nullptr && *prefix != '\0') return prefix;
-  const char* home = std::getenv("HOME");
-  return std::string(home != nullptr ? home : "") + "/.wine";
-}
-
 // The key rights that |access| asks for, generic rights mapped as the
 // registry maps them; |read_only| limits MAXIMUM_ALLOWED to reading.
 uint32_t SpecificRights(uint32_t access, bool read_only) {
-  uint32_t rights = access & 0x00FFFFFF & ~kMaximumAllowed;
+  uint32_t rights = access & 0x00FFFFFF;  // specific and standard rights
   if (access & (kGenericRead | kGenericExecute)) rights |= kKeyRead;
   if (access & kGenericWrite) rights |= kKeyWrite;
   if (access & kGenericAll) rights |= kKeyAllAccess;
@@ -56,26 +48,10 @@ uint32_t SpecificRights(uint32_t access, bool read_only) {
   return rights;
 }
 
-bool InGroup(gid_t group) {
-  if (getegid() == group) return true;
-  const int count = getgroups(0, nullptr);
-  if (count <= 0) return false;
-  std::vector<gid_t> groups(static_cast<size_t>(count));
-  const int got = getgroups(count, groups.data());
-  for (int i = 0; i < got; ++i) {
-    if (groups[static_cast<size_t>(i)] == group) return true;
-  }
-  return false;
-}
-
-// Read-only is the absence of the write permission that applies to this
-// user, judged from the mode bits: root counts as the owner, since the
-// kernel would let root write anything.
+// Read-only, as for every file of the stand-in, is the absence of all write
+// permission in the mode bits (root would pass the kernel's own check).
 bool ReadOnly(const struct stat& file) {
-  const uid_t user = geteuid();
-  if (user == 0 || user == file.st_uid) return (file.st_mode & S_IWUSR) == 0;
-  if (InGroup(file.st_gid)) return (file.st_mode & S_IWGRP) == 0;
-  return (file.st_mode & S_IWOTH) == 0;
+  return (file.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 // A key path or value name as the ANSI calls see it: a C string, so that
@@ -214,7 +190,7 @@ class PrefixRegistry final : public Registry {
   uint32_t Open(const std::string& sub_key, uint32_t access, bool create,
                 RegistryKey* key) {
     if (key == nullptr) return kErrorInvalidParameter;
-    const Store store(PrefixFolder());
+    const Store store(WinePrefix());
     const std::u16string path = WideName(sub_key);
     const bool read_only = store.ReadOnly();
     const uint32_t rights = SpecificRights(access, read_only);

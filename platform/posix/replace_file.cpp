@@ -6,26 +6,15 @@
 
 #include <cerrno>
 
+#include "platform/posix/errno_errors.h"
 #include "platform/win32_values.h"
 
 namespace platform {
 namespace {
 
-uint32_t ErrorFromErrno(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return kErrorAccessDenied;
-    case ENOENT:
-    case ENOTDIR:
-      return kErrorPathNotFound;
-    case ENOSPC:
-    case EDQUOT:
-      return kErrorDiskFull;
-    default:
-      return kErrorWriteFault;
-  }
+// A missing name here is the folder: the new file is made in it.
+uint32_t ErrorOf(int error) {
+  return error == ENOENT ? kErrorPathNotFound : ErrorFromErrno(error);
 }
 
 bool Fails(const ReplaceFault& fault, ReplaceStep step) {
@@ -62,9 +51,9 @@ uint32_t ReplaceFileContents(const std::string& path,
   const std::string folder = FolderOf(path);
   std::string temporary =
       folder + "/." + path.substr(path.rfind('/') + 1) + ".XXXXXX";
-  if (Fails(fault, ReplaceStep::kCreate)) return ErrorFromErrno(errno);
+  if (Fails(fault, ReplaceStep::kCreate)) return ErrorOf(errno);
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return ErrorFromErrno(errno);
+  if (fd < 0) return ErrorOf(errno);
   struct stat old;
   if (stat(path.c_str(), &old) == 0) {
     // Best effort for the owner: only root may give a file away.
@@ -91,7 +80,7 @@ uint32_t ReplaceFileContents(const std::string& path,
   }
   if (ok) error = errno;
   unlink(temporary.c_str());
-  return ErrorFromErrno(error);
+  return ErrorOf(error);
 }
 
 }  // namespace platform

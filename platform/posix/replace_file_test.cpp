@@ -60,7 +60,7 @@ TEST_F(ReplaceFile, FailureAtAnyStepLeavesTheOldFileAlone) {
                                     ReplaceStep::kSync, ReplaceStep::kRename}) {
     SCOPED_TRACE(static_cast<int>(failing));
     Write("old");
-    EXPECT_EQ(kErrorWriteFault,
+    EXPECT_EQ(kErrorGenFailure,
               ReplaceFileContents(path_, "new", [failing](ReplaceStep step) {
                 return step == failing;
               }));
