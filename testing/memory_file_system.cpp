@@ -1,0 +1,483 @@
+#include "testing/memory_file_system.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/last_error.h"
+
+namespace fakes {
+namespace {
+
+using platform::kErrorAccessDenied;
+using platform::kErrorAlreadyExists;
+using platform::kErrorFileExists;
+using platform::kErrorFileNotFound;
+using platform::kErrorInvalidHandle;
+using platform::kErrorPathNotFound;
+using platform::kErrorSharingViolation;
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// * and ? over the whole name, without regard to case.
+bool Matches(const char* pattern, const char* name) {
+  for (; *pattern != '\0'; ++pattern, ++name) {
+    if (*pattern == '*') {
+      for (const char* rest = name;; ++rest) {
+        if (Matches(pattern + 1, rest)) return true;
+        if (*rest == '\0') return false;
+      }
+    }
+    if (*name == '\0') return false;
+    if (*pattern != '?' && Lower(*pattern) != Lower(*name)) return false;
+  }
+  return *name == '\0';
+}
+
+std::string LastComponent(const std::string& normalized) {
+  return normalized.substr(normalized.find_last_of('\\') + 1);
+}
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem(const std::string& current_folder) {
+  SetCurrentFolder(current_folder);
+}
+
+void MemoryFileSystem::SetCurrentFolder(const std::string& folder) {
+  current_folder_ = Normalize(folder);
+  AddFolder(current_folder_);
+}
+
+std::string MemoryFileSystem::Normalize(const std::string& path) const {
+  if (path.empty()) return std::string();
+  std::string whole = path;
+  std::replace(whole.begin(), whole.end(), '/', '\\');
+  if (whole.size() >= 2 && whole[1] == ':') {
+    whole[0] =
+        static_cast<char>(std::toupper(static_cast<unsigned char>(whole[0])));
+    if (whole.size() == 2 || whole[2] != '\\') whole.insert(2, "\\");
+  } else if (!whole.empty() && whole[0] == '\\') {
+    whole = current_folder_.substr(0, 2) + whole;
+  } else {
+    if (current_folder_.empty()) return std::string();
+    whole = current_folder_ + "\\" + whole;
+  }
+  std::vector<std::string> parts;
+  size_t start = 3;
+  while (start <= whole.size()) {
+    size_t end = whole.find('\\', start);
+    if (end == std::string::npos) end = whole.size();
+    const std::string part = whole.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string normalized = whole.substr(0, 2) + "\\";
+  for (size_t i = 0; i < parts.size(); ++i)
+    normalized += (i == 0 ? "" : "\\") + parts[i];
+  return normalized;
+}
+
+std::string MemoryFileSystem::Key(const std::string& normalized) {
+  std::string key = normalized;
+  std::transform(key.begin(), key.end(), key.begin(), Lower);
+  return key;
+}
+
+std::string MemoryFileSystem::Parent(const std::string& normalized) {
+  const size_t last = normalized.find_last_of('\\');
+  if (last == std::string::npos || normalized.size() <= 3) return std::string();
+  return last == 2 ? normalized.substr(0, 3) : normalized.substr(0, last);
+}
+
+MemoryFileSystem::Node* MemoryFileSystem::Find(const std::string& path) {
+  if (path.empty()) return nullptr;
+  auto found = nodes_.find(Key(Normalize(path)));
+  return found == nodes_.end() ? nullptr : &found->second;
+}
+
+const MemoryFileSystem::Node* MemoryFileSystem::Find(
+    const std::string& path) const {
+  if (path.empty()) return nullptr;
+  auto found = nodes_.find(Key(Normalize(path)));
+  return found == nodes_.end() ? nullptr : &found->second;
+}
+
+bool MemoryFileSystem::ParentExists(const std::string& normalized) const {
+  const std::string parent = Parent(normalized);
+  if (parent.empty()) return false;
+  auto found = nodes_.find(Key(parent));
+  return found != nodes_.end() && found->second.folder;
+}
+
+bool MemoryFileSystem::Fail(uint32_t error) const {
+  platform::SetLastError(error);
+  return false;
+}
+
+void MemoryFileSystem::AddFolder(const std::string& path) {
+  const std::string normalized = Normalize(path);
+  const std::string parent = Parent(normalized);
+  if (!parent.empty()) AddFolder(parent);
+  Node& node = nodes_[Key(normalized)];
+  if (node.path.empty()) {
+    node.path = normalized;
+    node.folder = true;
+    node.attributes = platform::kFileAttributeDirectory;
+  }
+}
+
+void MemoryFileSystem::AddFile(const std::string& path, const std::string& data,
+                               uint32_t attributes) {
+  const std::string normalized = Normalize(path);
+  AddFolder(Parent(normalized));
+  nodes_[Key(normalized)] = Node{normalized, false, attributes, data};
+}
+
+bool MemoryFileSystem::Exists(const std::string& path) const {
+  return Find(path) != nullptr;
+}
+
+bool MemoryFileSystem::IsFolder(const std::string& path) const {
+  const Node* node = Find(path);
+  return node != nullptr && node->folder;
+}
+
+std::string MemoryFileSystem::Contents(const std::string& path) const {
+  const Node* node = Find(path);
+  return node == nullptr ? std::string() : node->data;
+}
+
+uint32_t MemoryFileSystem::Attributes(const std::string& path) const {
+  const Node* node = Find(path);
+  return node == nullptr ? platform::kInvalidFileAttributes : node->attributes;
+}
+
+void MemoryFileSystem::HoldOpen(const std::string& path) {
+  held_.insert(Key(Normalize(path)));
+}
+
+std::vector<std::string> MemoryFileSystem::Listing() const {
+  std::vector<std::string> listing;
+  for (const auto& entry : nodes_) {
+    const std::string& path = entry.second.path;
+    const bool mark = entry.second.folder && path.back() != '\\';
+    listing.push_back(path + (mark ? "\\" : ""));
+  }
+  return listing;
+}
+
+platform::Handle MemoryFileSystem::CreateFile(const std::string& path,
+                                              uint32_t access, uint32_t,
+                                              uint32_t disposition,
+                                              uint32_t flags_and_attributes) {
+  const std::string normalized = Normalize(path);
+  const std::string key = Key(normalized);
+  const bool writing = (access & platform::kGenericWrite) != 0;
+  Node* node = Find(path);
+  if (node != nullptr && node->folder) {
+    Fail(kErrorAccessDenied);
+    return platform::kInvalidHandle;
+  }
+  if (node == nullptr) {
+    if (disposition == platform::kOpenExisting ||
+        disposition == platform::kTruncateExisting) {
+      Fail(ParentExists(normalized) ? kErrorFileNotFound : kErrorPathNotFound);
+      return platform::kInvalidHandle;
+    }
+    if (!ParentExists(normalized)) {
+      Fail(kErrorPathNotFound);
+      return platform::kInvalidHandle;
+    }
+    node = &nodes_[key];
+    *node = Node{normalized, false,
+                 flags_and_attributes & ~platform::kFileAttributeDirectory, ""};
+    Log("CreateFile " + path);
+  } else {
+    if (disposition == platform::kCreateNew) {
+      Fail(kErrorFileExists);
+      return platform::kInvalidHandle;
+    }
+    if (writing && (node->attributes & platform::kFileAttributeReadonly)) {
+      Fail(kErrorAccessDenied);
+      return platform::kInvalidHandle;
+    }
+    if (writing && held_.count(key) != 0) {
+      Fail(kErrorSharingViolation);
+      return platform::kInvalidHandle;
+    }
+    if (disposition == platform::kCreateAlways ||
+        disposition == platform::kTruncateExisting) {
+      node->data.clear();
+      Log("CreateFile " + path);
+    }
+  }
+  const platform::Handle handle = next_handle_++;
+  open_[handle] = OpenFile{key, access, 0};
+  return handle;
+}
+
+bool MemoryFileSystem::ReadFile(platform::Handle file, void* buffer,
+                                uint32_t size, uint32_t* read) {
+  auto open = open_.find(file);
+  if (open == open_.end()) return Fail(kErrorInvalidHandle);
+  if ((open->second.access & platform::kGenericRead) == 0)
+    return Fail(kErrorAccessDenied);
+  const std::string& data = nodes_[open->second.key].data;
+  const uint32_t position = open->second.position;
+  const uint32_t available = position < data.size()
+                                 ? static_cast<uint32_t>(data.size() - position)
+                                 : 0;
+  const uint32_t count = std::min(size, available);
+  if (count > 0) std::memcpy(buffer, data.data() + position, count);
+  open->second.position += count;
+  *read = count;
+  return true;
+}
+
+bool MemoryFileSystem::WriteFile(platform::Handle file, const void* buffer,
+                                 uint32_t size, uint32_t* written) {
+  auto open = open_.find(file);
+  if (open == open_.end()) return Fail(kErrorInvalidHandle);
+  if ((open->second.access & platform::kGenericWrite) == 0)
+    return Fail(kErrorAccessDenied);
+  Node& node = nodes_[open->second.key];
+  const uint32_t position = open->second.position;
+  if (node.data.size() < position + size) node.data.resize(position + size);
+  if (size > 0) std::memcpy(&node.data[position], buffer, size);
+  open->second.position += size;
+  *written = size;
+  Log("WriteFile " + node.path);
+  return true;
+}
+
+uint32_t MemoryFileSystem::SetFilePointer(platform::Handle file,
+                                          int32_t distance, uint32_t method) {
+  auto open = open_.find(file);
+  if (open == open_.end()) {
+    Fail(kErrorInvalidHandle);
+    return platform::kInvalidSetFilePointer;
+  }
+  int64_t base = 0;
+  if (method == platform::kFileCurrent) base = open->second.position;
+  if (method == platform::kFileEnd)
+    base = static_cast<int64_t>(nodes_[open->second.key].data.size());
+  const int64_t position = base + distance;
+  if (position < 0) {
+    Fail(platform::kErrorNegativeSeek);
+    return platform::kInvalidSetFilePointer;
+  }
+  open->second.position = static_cast<uint32_t>(position);
+  return open->second.position;
+}
+
+bool MemoryFileSystem::SetEndOfFile(platform::Handle file) {
+  auto open = open_.find(file);
+  if (open == open_.end()) return Fail(kErrorInvalidHandle);
+  nodes_[open->second.key].data.resize(open->second.position);
+  return true;
+}
+
+uint32_t MemoryFileSystem::GetFileSize(platform::Handle file) {
+  auto open = open_.find(file);
+  if (open == open_.end()) {
+    Fail(kErrorInvalidHandle);
+    return platform::kInvalidFileSize;
+  }
+  return static_cast<uint32_t>(nodes_[open->second.key].data.size());
+}
+
+bool MemoryFileSystem::FlushFileBuffers(platform::Handle file) {
+  return open_.count(file) != 0 || Fail(kErrorInvalidHandle);
+}
+
+bool MemoryFileSystem::CloseHandle(platform::Handle file) {
+  return open_.erase(file) != 0 || Fail(kErrorInvalidHandle);
+}
+
+platform::Handle MemoryFileSystem::FindFirstFile(const std::string& pattern,
+                                                 platform::FindData* found) {
+  const std::string normalized = Normalize(pattern);
+  const std::string folder = Parent(normalized);
+  const Node* folder_node = folder.empty() ? nullptr : Find(folder);
+  if (folder_node == nullptr || !folder_node->folder) {
+    Fail(kErrorPathNotFound);
+    return platform::kInvalidHandle;
+  }
+  const std::string name_pattern = LastComponent(normalized);
+  Search search;
+  for (const char* dots : {".", ".."}) {
+    if (folder.size() > 3 && Matches(name_pattern.c_str(), dots))
+      search.entries.push_back({platform::kFileAttributeDirectory, 0, dots});
+  }
+  const std::string folder_key = Key(folder);
+  for (const auto& entry : nodes_) {
+    const Node& node = entry.second;
+    if (entry.first == folder_key || Key(Parent(node.path)) != folder_key)
+      continue;
+    const std::string name = LastComponent(node.path);
+    if (Matches(name_pattern.c_str(), name.c_str()))
+      search.entries.push_back({node.attributes, node.data.size(), name});
+  }
+  if (search.entries.empty()) {
+    Fail(kErrorFileNotFound);
+    return platform::kInvalidHandle;
+  }
+  *found = search.entries[0];
+  search.next = 1;
+  const platform::Handle handle = next_handle_++;
+  searches_[handle] = std::move(search);
+  return handle;
+}
+
+bool MemoryFileSystem::FindNextFile(platform::Handle handle,
+                                    platform::FindData* found) {
+  auto search = searches_.find(handle);
+  if (search == searches_.end()) return Fail(kErrorInvalidHandle);
+  if (search->second.next >= search->second.entries.size())
+    return Fail(platform::kErrorNoMoreFiles);
+  *found = search->second.entries[search->second.next++];
+  return true;
+}
+
+bool MemoryFileSystem::FindClose(platform::Handle handle) {
+  return searches_.erase(handle) != 0 || Fail(kErrorInvalidHandle);
+}
+
+bool MemoryFileSystem::CopyFile(const std::string& from, const std::string& to,
+                                bool fail_if_exists) {
+  const Node* source = Find(from);
+  if (source == nullptr)
+    return Fail(ParentExists(Normalize(from)) ? kErrorFileNotFound
+                                              : kErrorPathNotFound);
+  if (source->folder) return Fail(kErrorAccessDenied);
+  const std::string target_path = Normalize(to);
+  if (!ParentExists(target_path)) return Fail(kErrorPathNotFound);
+  const Node* target = Find(to);
+  if (target != nullptr) {
+    if (fail_if_exists) return Fail(kErrorFileExists);
+    if (target->folder ||
+        (target->attributes & platform::kFileAttributeReadonly) != 0)
+      return Fail(kErrorAccessDenied);
+    if (held_.count(Key(target_path)) != 0) return Fail(kErrorSharingViolation);
+  }
+  const Node copy{target != nullptr ? target->path : target_path, false,
+                  source->attributes, source->data};
+  nodes_[Key(target_path)] = copy;
+  Log("CopyFile " + from + " " + to);
+  return true;
+}
+
+bool MemoryFileSystem::MoveFile(const std::string& from,
+                                const std::string& to) {
+  return MoveFileEx(from, to, 0);
+}
+
+bool MemoryFileSystem::MoveFileEx(const std::string& from,
+                                  const std::string& to, uint32_t) {
+  const Node* source = Find(from);
+  const std::string source_path = Normalize(from);
+  if (source == nullptr)
+    return Fail(ParentExists(source_path) ? kErrorFileNotFound
+                                          : kErrorPathNotFound);
+  const std::string target_path = Normalize(to);
+  if (Find(to) != nullptr) return Fail(kErrorAlreadyExists);
+  if (!ParentExists(target_path)) return Fail(kErrorPathNotFound);
+  if (held_.count(Key(source_path)) != 0) return Fail(kErrorSharingViolation);
+  const std::string source_key = Key(source_path);
+  std::map<std::string, Node> moved;
+  for (auto entry = nodes_.begin(); entry != nodes_.end();) {
+    const std::string& key = entry->first;
+    const bool inside =
+        key == source_key ||
+        key.compare(0, source_key.size() + 1, source_key + "\\") == 0;
+    if (!inside) {
+      ++entry;
+      continue;
+    }
+    Node node = entry->second;
+    node.path = target_path + node.path.substr(source_path.size());
+    moved[Key(node.path)] = node;
+    entry = nodes_.erase(entry);
+  }
+  nodes_.insert(moved.begin(), moved.end());
+  Log("MoveFile " + from + " " + to);
+  return true;
+}
+
+bool MemoryFileSystem::DeleteFile(const std::string& path) {
+  const Node* node = Find(path);
+  if (node == nullptr)
+    return Fail(ParentExists(Normalize(path)) ? kErrorFileNotFound
+                                              : kErrorPathNotFound);
+  if (node->folder || (node->attributes & platform::kFileAttributeReadonly))
+    return Fail(kErrorAccessDenied);
+  const std::string key = Key(node->path);
+  if (held_.count(key) != 0) return Fail(kErrorSharingViolation);
+  nodes_.erase(key);
+  Log("DeleteFile " + path);
+  return true;
+}
+
+bool MemoryFileSystem::CreateDirectory(const std::string& path) {
+  const std::string normalized = Normalize(path);
+  if (Find(path) != nullptr) return Fail(kErrorAlreadyExists);
+  if (!ParentExists(normalized)) return Fail(kErrorPathNotFound);
+  nodes_[Key(normalized)] =
+      Node{normalized, true, platform::kFileAttributeDirectory, ""};
+  Log("CreateDirectory " + path);
+  return true;
+}
+
+bool MemoryFileSystem::RemoveDirectory(const std::string& path) {
+  const Node* node = Find(path);
+  if (node == nullptr) return Fail(kErrorFileNotFound);
+  if (!node->folder) return Fail(platform::kErrorDirNotEmpty);
+  const std::string key = Key(node->path);
+  for (const auto& entry : nodes_) {
+    if (entry.first.compare(0, key.size() + 1, key + "\\") == 0)
+      return Fail(platform::kErrorDirNotEmpty);
+  }
+  nodes_.erase(key);
+  Log("RemoveDirectory " + path);
+  return true;
+}
+
+uint32_t MemoryFileSystem::GetFileAttributes(const std::string& path) {
+  const Node* node = Find(path);
+  if (node == nullptr) {
+    Fail(ParentExists(Normalize(path)) ? kErrorFileNotFound
+                                       : kErrorPathNotFound);
+    return platform::kInvalidFileAttributes;
+  }
+  return node->attributes;
+}
+
+bool MemoryFileSystem::SetFileAttributes(const std::string& path,
+                                         uint32_t attributes) {
+  Node* node = Find(path);
+  if (node == nullptr)
+    return Fail(ParentExists(Normalize(path)) ? kErrorFileNotFound
+                                              : kErrorPathNotFound);
+  const uint32_t kept = node->attributes & platform::kFileAttributeDirectory;
+  const uint32_t given = attributes & ~platform::kFileAttributeDirectory;
+  node->attributes =
+      kept | (given == 0 && kept == 0 ? platform::kFileAttributeNormal : given);
+  Log("SetFileAttributes " + path + " " + std::to_string(attributes));
+  return true;
+}
+
+uint32_t MemoryFileSystem::GetCurrentDirectory(uint32_t size, char* buffer) {
+  const uint32_t length = static_cast<uint32_t>(current_folder_.size());
+  if (size < length + 1) return length + 1;
+  std::memcpy(buffer, current_folder_.c_str(), length + 1);
+  return length;
+}
+
+}  // namespace fakes

@@ -1,0 +1,67 @@
+#include <string>
+
+#include "platform/file_system.h"
+#include "strings/messages/language.h"
+#include "updater/arguments.h"
+#include "updater/host/registry_value.h"
+#include "updater/script_commands.h"
+#include "updater/script_variables.h"
+#include "updater/web/web_templates.h"
+
+namespace updater {
+namespace {
+
+// The name under which the Traditional Chinese edition is installed, and the
+// name its folder has while it is patched.
+const char kChineseFolderName[] = "Qorvanel";
+const char kTemporaryFolderName[] = "BrightvalePatchingTemp";
+
+// Edition 6 with Traditional Chinese messages: the edition whose install
+// folder is renamed while it is patched. Reads SKU creating it.
+bool IsChineseEdition6() {
+  return ScriptVariables.Get("SKU") == "6" &&
+         strings::currentLanguage == strings::kTraditionalChinese;
+}
+
+}  // namespace
+
+Next PatchWebCommand(ScriptRun& run) {
+  const std::string game_folder = CutExpanded(run.script);
+  if (!game_folder.empty()) LocalizeWebTemplates(game_folder);
+  return Next::kGoOn;
+}
+
+Next PatchSku3EnglishCommand(ScriptRun& run) {
+  const std::string edition = CutExpanded(run.script);
+  const std::string language = CutExpanded(run.script);
+  const std::string key = CutQuoted(run.script);
+  const std::string value_name = CutQuoted(run.script);
+  if (edition == "3" && language == "USEnglish") {
+    WriteRegistryValue(key, value_name, "UKEnglish");
+    strings::currentLanguage = strings::kUkEnglish;
+  }
+  return Next::kGoOn;
+}
+
+Next PatchSku6ChineseBeforeCommand(ScriptRun& run) {
+  if (!IsChineseEdition6()) return Next::kGoOn;
+  run.savedGamePath = ScriptVariables.Get("GAME_PATH");
+  const size_t chinese = run.savedGamePath.find(kChineseFolderName);
+  if (chinese == std::string::npos) return Next::kGoOn;
+  run.gameFolderMoved = true;
+  const std::string temporary =
+      run.savedGamePath.substr(0, chinese) + kTemporaryFolderName;
+  ScriptVariables.Set("GAME_PATH", temporary);
+  platform::Files().MoveFile(run.savedGamePath, temporary);
+  return Next::kGoOn;
+}
+
+Next PatchSku6ChineseAfterCommand(ScriptRun& run) {
+  if (!IsChineseEdition6() || !run.gameFolderMoved) return Next::kGoOn;
+  platform::Files().MoveFile(ScriptVariables.Get("GAME_PATH"),
+                             run.savedGamePath);
+  ScriptVariables.Set("GAME_PATH", run.savedGamePath);
+  return Next::kGoOn;
+}
+
+}  // namespace updater

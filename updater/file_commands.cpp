@@ -1,0 +1,109 @@
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/last_error.h"
+#include "platform/process.h"
+#include "updater/arguments.h"
+#include "updater/host/matching_files.h"
+#include "updater/message_box.h"
+#include "updater/message_numbers.h"
+#include "updater/script_commands.h"
+
+namespace updater {
+namespace {
+
+constexpr uint32_t kCurrentFolderBuffer = 1000;
+
+// The current folder; a folder too long for the usual buffer is asked for
+// again with the size it needs. Empty when it cannot be had.
+std::string CurrentFolder() {
+  platform::FileSystem& files = platform::Files();
+  std::vector<char> buffer(kCurrentFolderBuffer);
+  uint32_t length =
+      files.GetCurrentDirectory(kCurrentFolderBuffer, buffer.data());
+  if (length >= kCurrentFolderBuffer) {
+    buffer.resize(length);
+    length = files.GetCurrentDirectory(length, buffer.data());
+    if (length >= buffer.size()) return std::string();
+  }
+  return std::string(buffer.data(), length);
+}
+
+}  // namespace
+
+Next CopyCommand(ScriptRun& run) {
+  const std::string source = CutExpanded(run.script);
+  const std::string destination = CutExpanded(run.script);
+  platform::FileSystem& files = platform::Files();
+  files.SetFileAttributes(destination, platform::kFileAttributeNormal);
+  if (source.empty() || destination.empty()) return Next::kGoOn;
+  if (source.back() == '*') {
+    CopyMatchingFiles(source, destination);
+    return Next::kGoOn;
+  }
+  if (!files.CopyFile(source, destination, false)) {
+    const uint32_t error = platform::GetLastError();
+    if (error == platform::kErrorFileNotFound ||
+        error == platform::kErrorPathNotFound) {
+      ShowPathNotFound(source);
+      return Next::kStop;
+    }
+  }
+  return Next::kGoOn;
+}
+
+Next DelDirContentsCommand(ScriptRun& run) {
+  const std::string pattern = CutExpanded(run.script);
+  if (!pattern.empty()) DeleteMatchingFiles(pattern);
+  return Next::kGoOn;
+}
+
+Next DelCommand(ScriptRun& run) {
+  const std::string file = CutExpanded(run.script);
+  if (!file.empty()) platform::Files().DeleteFile(file);
+  return Next::kGoOn;
+}
+
+Next MdCommand(ScriptRun& run) {
+  const std::string folder = CutExpanded(run.script);
+  if (!folder.empty()) platform::Files().CreateDirectory(folder);
+  return Next::kGoOn;
+}
+
+Next ExecCommand(ScriptRun& run) {
+  const std::string command = CutExpanded(run.script);
+  if (command.empty()) return Next::kGoOn;
+  // The program name ends at the first blank; without one, the whole text
+  // names the program and it gets no arguments.
+  const size_t blank = command.find(' ');
+  const std::string name = command.substr(0, blank);
+  std::string folder = CurrentFolder();
+  if (folder.empty()) return Next::kGoOn;
+  if (folder.back() != '\\') folder += '\\';
+  const std::string program = folder + name;
+  const std::string command_line =
+      blank == std::string::npos ? program
+                                 : program + ' ' + command.substr(blank + 1);
+  uint32_t exit_code = 0;
+  platform::Programs().RunAndWait(program, command_line, &exit_code);
+  return Next::kGoOn;
+}
+
+Next WriteTestCommand(ScriptRun& run) {
+  const std::string file = CutExpanded(run.script);
+  platform::FileSystem& files = platform::Files();
+  const platform::Handle opened =
+      files.CreateFile(file, platform::kGenericRead | platform::kGenericWrite,
+                       platform::kFileShareRead | platform::kFileShareWrite,
+                       platform::kOpenExisting, platform::kFileAttributeNormal);
+  if (opened == platform::kInvalidHandle) {
+    ShowMessage(kCannotWriteMessage, kCannotWriteMessage,
+                platform::kMbOk | platform::kMbIconWarning);
+    return Next::kStop;
+  }
+  files.CloseHandle(opened);
+  return Next::kGoOn;
+}
+
+}  // namespace updater

@@ -1,0 +1,31 @@
+#include "updater/message_box.h"
+
+#include <gtest/gtest.h>
+
+namespace updater {
+namespace {
+
+TEST(FormatWithPathTest, PlacesThePathAtTheFirstStringConversion) {
+  const struct {
+    const char* format;
+    const char* shown;
+  } cases[] = {
+      {"%s", "C:\\a b"},
+      {"File %s not found.", "File C:\\a b not found."},
+      {"100%% of %s", "100% of C:\\a b"},
+      {"%s and %s", "C:\\a b and %s"},  // one path only
+      {"%d %n %s", "%d %n C:\\a b"},    // other conversions read nothing
+      {"no path", "no path"},
+      {"ends in %", "ends in %"},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatWithPath(c.format, "C:\\a b"), c.shown) << c.format;
+}
+
+TEST(FormatWithPathTest, ThePathIsNotAFormat) {
+  EXPECT_EQ(FormatWithPath("[%s]", "50%% %s"), "[50%% %s]");
+}
+
+}  // namespace
+}  // namespace updater

@@ -1,0 +1,21 @@
+// The game's web page templates: fresh copies from the package's res folder
+// placed in the user data folder of the current language.
+#pragma once
+
+#include <string>
+
+namespace updater {
+
+// Places, below |game_folder|"UserData\Web Templates\":
+//  - the folder NeighborhoodGFX in the language folder (only that one
+//    folder is created, every other target folder must exist);
+//  - for the languages that have one, the navigation set in the language
+//    folder;
+//  - the scrapbook set in each existing neighbourhood folder 0_Vale_Lane to
+//    9_Vale_Lane of the language folder;
+//  - the Thai template in Localization_Templates, for every language.
+// Every placed file replaces what was there, even a read-only file, and is
+// left read-only. Nothing is reported; always true.
+bool LocalizeWebTemplates(std::string game_folder);
+
+}  // namespace updater
