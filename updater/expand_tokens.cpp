@@ -17,8 +17,13 @@ void ShowTokenBox(const char* format, const std::string& name) {
 
 void ExpandTokens(std::string& text) {
   const std::string as_given = text;
+  // No marker starts before the first one found, so the byte before it is
+  // no "%": after a replacement the first marker starts where the value
+  // starts or later, and searching from there finds what a search from the
+  // first byte finds.
+  size_t search_from = 0;
   for (int replacements = 0;; ++replacements) {
-    const size_t open = text.find("%%");
+    const size_t open = text.find("%%", search_from);
     if (open == std::string::npos) return;
     const size_t name_start = open + 2;
     const size_t close = text.find("%%", name_start);
@@ -40,6 +45,7 @@ void ExpandTokens(std::string& text) {
       return;
     }
     text.replace(open, token_length, *value);
+    search_from = open;
   }
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "testing/fake_platform.h"
-#include "testing/forwarding_file_system.h"
+#include "platform/file_system_wrapper.h"
 
 namespace updater {
 namespace {
@@ -36,14 +36,14 @@ TEST(ReadWholeFileTest, MissingFileLeavesTheContents) {
 
 // Reads come back in pieces of at most |piece| bytes, and the file seems to
 // end after |limit| bytes.
-class ShortReads : public fakes::ForwardingFileSystem {
+class ShortReads : public platform::FileSystemWrapper {
  public:
   ShortReads(platform::FileSystem& target, uint32_t piece, uint32_t limit)
-      : ForwardingFileSystem(target), piece_(piece), limit_(limit) {}
+      : FileSystemWrapper(target), piece_(piece), limit_(limit) {}
   bool ReadFile(platform::Handle file, void* buffer, uint32_t size,
                 uint32_t* read) override {
     const uint32_t allowed = std::min({size, piece_, limit_ - done_});
-    if (!ForwardingFileSystem::ReadFile(file, buffer, allowed, read))
+    if (!FileSystemWrapper::ReadFile(file, buffer, allowed, read))
       return false;
     done_ += *read;
     return true;
@@ -59,10 +59,9 @@ TEST(ReadWholeFileTest, ReadsOnAfterAShortRead) {
   fakes::FakePlatform fake;
   fake.files.AddFile("C:\\Package\\script.txt", "0123456789");
   ShortReads pieces(fake.files, 3, 100);
-  platform::FileSystem* previous = platform::SetFiles(&pieces);
+  platform::ScopedFiles installed(pieces);
   std::string contents;
   EXPECT_TRUE(ReadWholeFile("script.txt", contents));
-  platform::SetFiles(previous);
   EXPECT_EQ(contents, "0123456789");
 }
 
@@ -70,10 +69,9 @@ TEST(ReadWholeFileTest, AFileThatEndsEarlyIsNotRunHalfRead) {
   fakes::FakePlatform fake;
   fake.files.AddFile("C:\\Package\\script.txt", "0123456789");
   ShortReads truncated(fake.files, 100, 4);
-  platform::FileSystem* previous = platform::SetFiles(&truncated);
+  platform::ScopedFiles installed(truncated);
   std::string contents = "old";
   EXPECT_FALSE(ReadWholeFile("script.txt", contents));
-  platform::SetFiles(previous);
   EXPECT_EQ(contents, "old");
 }
 

@@ -4,7 +4,7 @@
 
 #include "platform/win32_values.h"
 #include "testing/fake_platform.h"
-#include "testing/forwarding_file_system.h"
+#include "platform/file_system_wrapper.h"
 
 namespace updater {
 namespace {
@@ -66,20 +66,19 @@ TEST_F(MatchingFilesTest, NothingToDoGivesFalse) {
 }
 
 TEST_F(MatchingFilesTest, EmptyArgumentsDoNotSearch) {
-  struct CountingSearches : fakes::ForwardingFileSystem {
-    using ForwardingFileSystem::ForwardingFileSystem;
+  struct CountingSearches : platform::FileSystemWrapper {
+    using FileSystemWrapper::FileSystemWrapper;
     platform::Handle FindFirstFile(const std::string& pattern,
                                    platform::FindData* found) override {
       ++searches;
-      return ForwardingFileSystem::FindFirstFile(pattern, found);
+      return FileSystemWrapper::FindFirstFile(pattern, found);
     }
     int searches = 0;
   } counting(fake.files);
-  platform::FileSystem* previous = platform::SetFiles(&counting);
+  platform::ScopedFiles installed(counting);
   EXPECT_FALSE(CopyMatchingFiles("C:\\Data\\*.txt", ""));
   EXPECT_FALSE(CopyMatchingFiles("", "D:\\Out"));
   EXPECT_FALSE(DeleteMatchingFiles(""));
-  platform::SetFiles(previous);
   EXPECT_EQ(counting.searches, 0);
 }
 
