@@ -29,8 +29,10 @@ class FakeWineServer {
       std::fputs(debian_name.c_str(), name);
       std::fclose(name);
     }
-    // The folder stays, as Wine leaves it; other tests may be using it.
+    // The folder of upstream Wine stays, as Wine leaves it, since other
+    // programs may be using it; a test's own is removed.
     mkdir(root_.c_str(), 0700);
+    own_root_ = !debian_name.empty();
     struct stat folder;
     stat(prefix.c_str(), &folder);
     char name[64];
@@ -45,7 +47,7 @@ class FakeWineServer {
   ~FakeWineServer() {
     Stop();
     std::error_code ignored;
-    std::filesystem::remove_all(server_, ignored);
+    std::filesystem::remove_all(own_root_ ? root_ : server_, ignored);
   }
 
   // Starts holding the lock, once the child has taken it.
@@ -79,6 +81,7 @@ class FakeWineServer {
  private:
   std::string root_;
   std::string server_;
+  bool own_root_ = false;
   pid_t child_ = -1;
 };
 
