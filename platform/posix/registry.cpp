@@ -7,13 +7,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "platform/backend.h"
 #include "platform/posix/cp1252.h"
+#include "platform/posix/loaded_system_reg.h"
 #include "platform/posix/reg_text.h"
 #include "platform/posix/replace_file.h"
 #include "platform/posix/system_reg.h"
@@ -68,21 +67,8 @@ class Store {
 
   const std::string& prefix() const { return prefix_; }
 
-  // Reads and parses the file. A missing file is a registry without keys;
-  // false when the file cannot be read or is malformed.
-  bool Load(std::optional<SystemReg>* reg) const {
-    std::ifstream file(path_, std::ios::binary);
-    if (!file) {
-      if (errno != ENOENT) return false;
-      *reg = SystemReg::Empty();
-      return true;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) return false;
-    *reg = SystemReg::Parse(text.str());
-    return reg->has_value();
-  }
+  // The file as parsed now; null when it cannot be read or is malformed.
+  std::shared_ptr<const SystemReg> Load() const { return LoadSystemReg(path_); }
 
   bool ReadOnly() const {
     struct stat file;
@@ -100,16 +86,17 @@ class Store {
     while (flock(folder, LOCK_EX) != 0 && errno == EINTR) {
     }
     uint32_t error = kErrorSuccess;
-    std::optional<SystemReg> reg;
-    if (!Load(&reg)) {
+    const std::shared_ptr<const SystemReg> loaded = Load();
+    if (loaded == nullptr) {
       error = kErrorRegistryCorrupt;
     } else if (ReadOnly()) {
       error = kErrorAccessDenied;
     } else if (WineServerRunning(prefix_)) {
       error = kErrorSharingViolation;
     } else {
-      error = edit(&*reg);
-      if (error == kErrorSuccess) error = ReplaceFileContents(path_, reg->Text());
+      SystemReg reg = *loaded;
+      error = edit(&reg);
+      if (error == kErrorSuccess) error = ReplaceFileContents(path_, reg.Text());
     }
     close(folder);
     return error;
@@ -144,8 +131,8 @@ class PrefixRegistry final : public Registry {
     if (!Find(key, &opened)) return kErrorInvalidHandle;
     if ((opened.rights & kKeyQueryValue) == 0) return kErrorAccessDenied;
     if (data != nullptr && size == nullptr) return kErrorInvalidParameter;
-    std::optional<SystemReg> reg;
-    if (!Store(opened.prefix).Load(&reg)) return kErrorFileNotFound;
+    const std::shared_ptr<const SystemReg> reg = Store(opened.prefix).Load();
+    if (reg == nullptr) return kErrorFileNotFound;
     const RegData* value = reg->FindValue(opened.path, WideName(name));
     if (value == nullptr) return kErrorFileNotFound;
     const std::string bytes = IsStringType(value->type)
@@ -194,8 +181,8 @@ class PrefixRegistry final : public Registry {
     const std::u16string path = WideName(sub_key);
     const bool read_only = store.ReadOnly();
     const uint32_t rights = SpecificRights(access, read_only);
-    std::optional<SystemReg> reg;
-    const bool exists = store.Load(&reg) && reg->HasKey(path);
+    const std::shared_ptr<const SystemReg> reg = store.Load();
+    const bool exists = reg != nullptr && reg->HasKey(path);
     if (!exists && !create) return kErrorFileNotFound;
     if (read_only && (rights & kWriteRights) != 0) return kErrorAccessDenied;
     if (!exists) {

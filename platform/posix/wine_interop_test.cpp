@@ -110,7 +110,7 @@ class WineInterop : public ::testing::Test {
   // A server that stays, warmed up with streams of its own, so that no
   // Wine process holds a pipe of this test.
   static void StartWine() {
-    RunProgram({wineserver_, "-p"});
+    RunProgram({wineserver_, "-p60"});
     RunProgram({wine64_, "wineboot"});
   }
 
