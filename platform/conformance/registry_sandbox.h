@@ -17,9 +17,11 @@ class RegistrySandbox {
   // The test's key path below HKEY_LOCAL_MACHINE; it does not exist yet.
   const std::string& root() const { return root_; }
 
-  // Makes the whole store read-only for this user; false where a backend
-  // has no store that could be.
-  bool MakeStoreReadOnly();
+  // Makes the test's key read-only for this user: on the stand-in the whole
+  // store (system.reg without write permission), on Windows the key itself
+  // (a DACL that lets everyone read it but change nothing). False when that
+  // fails.
+  bool MakeReadOnly();
 
  private:
   std::string root_;

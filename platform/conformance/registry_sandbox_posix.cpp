@@ -22,7 +22,7 @@ RegistrySandbox::~RegistrySandbox() {
   std::filesystem::remove_all(folder_, ignored);
 }
 
-bool RegistrySandbox::MakeStoreReadOnly() {
+bool RegistrySandbox::MakeReadOnly() {
   return chmod((folder_ + "/system.reg").c_str(), 0444) == 0;
 }
 

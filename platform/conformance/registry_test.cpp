@@ -185,18 +185,14 @@ TEST_F(RegistryConformance, RightsOfTheOpenedKeyAreEnforced) {
   registry.CloseKey(key);
 }
 
-TEST_F(RegistryConformance, WriteAccessOnReadOnlyStoreIsDeniedStandInOnly) {
+TEST_F(RegistryConformance, WriteAccessOnReadOnlyKeyIsDenied) {
   const RegistryKey key = Create();
   Set(key, "Kept", kRegDword, {1, 0, 0, 0});
   registry.CloseKey(key);
-  if (!sandbox.MakeStoreReadOnly()) {
-    GTEST_SKIP() << "HKEY_LOCAL_MACHINE cannot be made read-only by a test here";
-  }
+  ASSERT_TRUE(sandbox.MakeReadOnly());
   RegistryKey opened = 0;
   EXPECT_EQ(kErrorAccessDenied,
             registry.OpenKey(sandbox.root(), kKeyRead | kKeyWrite, &opened));
-  EXPECT_EQ(kErrorAccessDenied,
-            registry.CreateKey(sandbox.root() + "\\New", kKeyRead, &opened));
   ASSERT_EQ(kErrorSuccess, registry.OpenKey(sandbox.root(), kKeyRead, &opened));
   uint8_t data[4] = {};
   uint32_t size = sizeof data;

@@ -128,6 +128,20 @@ TEST_F(PrefixRegistry, MissingPrefixFolderIsPathNotFound) {
   EXPECT_FALSE(fs::exists(prefix_ + "/missing"));
 }
 
+// Wine lets a key be made below a key that may only be read; the stand-in
+// cannot write a read-only system.reg and refuses, as Windows does.
+TEST_F(PrefixRegistry, NoKeyIsMadeInAReadOnlyStore) {
+  ASSERT_EQ(kErrorSuccess, SetText("Software\\Game", "Path", "C:\\Game"));
+  ASSERT_EQ(0, chmod((prefix_ + "/system.reg").c_str(), 0444));
+  const std::string before = File();
+  RegistryKey key = 0;
+  EXPECT_EQ(kErrorAccessDenied,
+            registry_.CreateKey("Software\\Game\\New", kKeyRead, &key));
+  EXPECT_EQ(kErrorSuccess, registry_.CreateKey("Software\\Game", kKeyRead, &key));
+  registry_.CloseKey(key);
+  EXPECT_EQ(before, File());
+}
+
 TEST_F(PrefixRegistry, ClosedOrUnknownKeyIsInvalidHandle) {
   RegistryKey key = 0;
   ASSERT_EQ(kErrorSuccess, registry_.CreateKey("Software\\Game", kKeyRead, &key));
