@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "deltaeng/patch_format.h"
 #include "deltaeng/seam_files.h"
 #include "platform/win32_values.h"
 
@@ -49,6 +50,35 @@ class InputReader : public Reader {
   uint64_t cache_start_ = 0;
 };
 
+// Standard input that cannot seek (a pipe): its bytes come in the order
+// they arrive, so they are kept from the start as far as they were asked
+// for. Its size is not known; reads past its end give zeros, which the
+// table's hash and the files' hashes then refuse.
+class StreamedInput : public Reader {
+ public:
+  explicit StreamedInput(Dialogue& dialogue) : dialogue_(dialogue) {}
+  uint64_t Size() const override { return kMaxFileSize; }
+  bool ReadAt(uint64_t offset, void* out, size_t size) override {
+    if (!RangeWithin(offset, size, kMaxFileSize)) return false;
+    while (kept_.size() < offset + size) {
+      const size_t n = std::min<size_t>(kPiece, offset + size - kept_.size());
+      const size_t at = kept_.size();
+      kept_.resize(at + n, 0);
+      if (!dialogue_.InputRead(static_cast<int32_t>(at), static_cast<uint32_t>(n),
+                               kept_.data() + at))
+        return false;
+    }
+    std::copy(kept_.begin() + offset, kept_.begin() + offset + size,
+              static_cast<uint8_t*>(out));
+    return true;
+  }
+
+ private:
+  static constexpr size_t kPiece = 1024 * 1024;
+  Dialogue& dialogue_;
+  std::vector<uint8_t> kept_;
+};
+
 }  // namespace
 
 EngineResult OpenPatch(const std::string& name, Dialogue& dialogue,
@@ -56,11 +86,10 @@ EngineResult OpenPatch(const std::string& name, Dialogue& dialogue,
   if (name == "-") {
     int32_t size = 0;
     if (!dialogue.InputSize(&size)) return kResultAborted;
-    if (size < 0) {
-      dialogue.Show(kError, "Error: the patch could not be read from standard input.\n");
-      return kResultPatchUnreadable;
-    }
-    patch->reset(new InputReader(dialogue, static_cast<uint64_t>(size)));
+    if (size < 0)
+      patch->reset(new StreamedInput(dialogue));
+    else
+      patch->reset(new InputReader(dialogue, static_cast<uint64_t>(size)));
     return kResultDone;
   }
   std::string path = name;

@@ -1,0 +1,442 @@
+#include "deltaeng/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "deltaeng/engine_result.h"
+#include "deltaeng/engine_test_callback.h"
+#include "deltaeng/test_data.h"
+#include "deltaeng/vcdiff_encoder.h"
+#include "deltaeng/xxh64.h"
+#include "platform/conformance/sandbox.h"
+#include "platform/file_system.h"
+#include "platform/file_system_wrapper.h"
+#include "platform/last_error.h"
+
+namespace deltaeng {
+namespace {
+
+using Tree = std::map<std::string, std::string>;  // relative path -> bytes
+
+std::string Str(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+// One file of the test product, before and after the patch.
+struct FileSpec {
+  std::string path;
+  std::optional<std::string> before, after;
+};
+
+std::vector<FileSpec> SampleFiles() {
+  const std::string exe = Str(RandomBytes(20000, 21));
+  const std::string map = Str(RandomBytes(9000, 22));
+  return {
+      {"Game.exe", exe, Str(Edited(Bytes(exe), 0.02, 23))},
+      {"Data\\Maps\\level1.map", map, Str(Edited(Bytes(map), 0.1, 24))},
+      {"Data\\New\\Intro\\intro.txt", std::nullopt, "Welcome to the new version.\n"},
+      {"readme.txt", "Old readme.\n", std::nullopt},
+      {"Data\\empty.dat", "", "now it has bytes"},
+  };
+}
+
+Tree Side(const std::vector<FileSpec>& files, bool after) {
+  Tree tree = {{"saves\\slot1.sav", "untouched by the patch"}};
+  for (const FileSpec& f : files) {
+    const auto& content = after ? f.after : f.before;
+    if (content) tree[f.path] = *content;
+  }
+  return tree;
+}
+
+std::vector<uint8_t> MakePatch(const std::vector<FileSpec>& files,
+                               const std::string& registry_key = "") {
+  PatchTable table;
+  table.product = "Sample Game";
+  table.registry_key = registry_key;
+  table.registry_value = registry_key.empty() ? "" : "Install Dir";
+  std::vector<std::vector<uint8_t>> data;
+  for (const FileSpec& f : files) {
+    PatchEntry e;
+    e.path = f.path;
+    e.operation = !f.before ? Operation::kAdd : !f.after ? Operation::kDelete : Operation::kDelta;
+    if (f.before) {
+      e.old_size = f.before->size();
+      e.old_hash = Xxh64::Of(f.before->data(), f.before->size());
+    }
+    if (f.after) {
+      e.new_size = f.after->size();
+      e.new_hash = Xxh64::Of(f.after->data(), f.after->size());
+    }
+    MemoryWriter delta;
+    if (e.operation == Operation::kDelta)
+      EncodeVcdiff(reinterpret_cast<const uint8_t*>(f.before->data()), f.before->size(),
+                   reinterpret_cast<const uint8_t*>(f.after->data()), f.after->size(), delta);
+    else if (e.operation == Operation::kAdd)
+      delta.bytes = Bytes(*f.after);
+    table.entries.push_back(e);
+    data.push_back(delta.bytes);
+  }
+  return AssemblePatch(table, data);
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { UseScript(&script_); }
+  void TearDown() override { UseScript(nullptr); }
+
+  std::string Game() const { return box_.Path("game"); }
+
+  void Lay(const Tree& tree) {
+    RemoveBelow(Game());
+    platform::Files().RemoveDirectory(Game());
+    box_.MakeFolder("game");
+    for (const auto& [path, bytes] : tree) {
+      for (size_t at = path.find('\\'); at != std::string::npos; at = path.find('\\', at + 1))
+        platform::Files().CreateDirectory(Game() + "\\" + path.substr(0, at));
+      box_.WriteText("game\\" + path, bytes);
+    }
+  }
+
+  void PutPatch(const std::vector<uint8_t>& bytes) {
+    box_.WriteText("update.pat", Str(bytes));
+  }
+
+  // Every file below the install folder, temporary ones included.
+  Tree Snapshot() { Tree tree; Collect(Game(), "", &tree); return tree; }
+
+  int32_t Run(const std::string& tail) {
+    script_.messages.clear();
+    script_.lines.clear();
+    return RunEngine(tail, TestCallback);
+  }
+  std::string PatchAndFolder() const {
+    return " \"" + box_.Path("update.pat") + "\" \"" + Game() + "\"";
+  }
+
+  platform::Sandbox box_;
+  CallbackScript script_;
+
+ private:
+  void Collect(const std::string& folder, const std::string& prefix, Tree* tree) {
+    platform::FindData found;
+    platform::FileSystem& files = platform::Files();
+    const platform::Handle search = files.FindFirstFile(folder + "\\*", &found);
+    if (search == platform::kInvalidHandle) return;
+    do {
+      if (found.name == "." || found.name == "..") continue;
+      if (found.attributes & platform::kFileAttributeDirectory)
+        Collect(folder + "\\" + found.name, prefix + found.name + "\\", tree);
+      else
+        (*tree)[prefix + found.name] = box_.ReadText(
+            folder.substr(box_.Root().size() + 1) + "\\" + found.name);
+    } while (files.FindNextFile(search, &found));
+    files.FindClose(search);
+  }
+  void RemoveBelow(const std::string& folder) {
+    platform::FindData found;
+    platform::FileSystem& files = platform::Files();
+    const platform::Handle search = files.FindFirstFile(folder + "\\*", &found);
+    if (search == platform::kInvalidHandle) return;
+    do {
+      const std::string path = folder + "\\" + found.name;
+      if (found.name == "." || found.name == "..") continue;
+      if (found.attributes & platform::kFileAttributeDirectory) {
+        RemoveBelow(path);
+        files.RemoveDirectory(path);
+      } else {
+        files.SetFileAttributes(path, platform::kFileAttributeNormal);
+        files.DeleteFile(path);
+      }
+    } while (files.FindNextFile(search, &found));
+    files.FindClose(search);
+  }
+};
+
+TEST_F(EngineTest, AppliesChangesAdditionsAndDeletions) {
+  const auto files = SampleFiles();
+  Lay(Side(files, false));
+  PutPatch(MakePatch(files));
+  EXPECT_EQ(Run(PatchAndFolder()), kResultDone) << script_.all();
+  EXPECT_EQ(Snapshot(), Side(files, true));
+  const std::string g = Game();
+  EXPECT_EQ(script_.all(),
+            "1: DELTAENG patch engine 1.0\n"
+            "12: \n"
+            "9: Patching Sample Game in " + g + "\n"
+            "2: Checking 5 files in " + g + "\n"
+            "2: Building Game.exe\n"
+            "2: Building Data\\Maps\\level1.map\n"
+            "2: Building Data\\New\\Intro\\intro.txt\n"
+            "2: Building Data\\empty.dat\n"
+            "2: Replacing files\n"
+            "27: Game.exe -> " + g + "\\Game.exe (sRb)\n"
+            "27: Data\\Maps\\level1.map -> " + g + "\\Data\\Maps\\level1.map (sRb)\n"
+            "27: Data\\New\\Intro\\intro.txt -> " + g + "\\Data\\New\\Intro\\intro.txt (sRb)\n"
+            "27: readme.txt -> NULL (sRb)\n"
+            "27: Data\\empty.dat -> " + g + "\\Data\\empty.dat (sRb)\n"
+            "11: Patch complete: 3 changed, 1 added, 1 deleted, 0 already up to date.\n");
+}
+
+TEST_F(EngineTest, ASecondRunChangesNothingAndSaysSo) {
+  const auto files = SampleFiles();
+  Lay(Side(files, false));
+  PutPatch(MakePatch(files));
+  ASSERT_EQ(Run(PatchAndFolder()), kResultDone) << script_.all();
+  EXPECT_EQ(Run(PatchAndFolder()), kResultDone) << script_.all();
+  EXPECT_EQ(Snapshot(), Side(files, true));
+  EXPECT_NE(script_.all().find("27: readme.txt -> NULL (Srb)\n"), std::string::npos);
+  EXPECT_NE(script_.all().find("11: Nothing to do: every file of this patch is already up to date.\n"),
+            std::string::npos) << script_.all();
+  EXPECT_EQ(script_.all().find("Building"), std::string::npos);
+}
+
+TEST_F(EngineTest, PatchesWhatIsOldAndSkipsWhatIsNew) {
+  const auto files = SampleFiles();
+  Tree half = Side(files, false);
+  half["Game.exe"] = *files[0].after;
+  Lay(half);
+  PutPatch(MakePatch(files));
+  EXPECT_EQ(Run(PatchAndFolder()), kResultDone) << script_.all();
+  EXPECT_EQ(Snapshot(), Side(files, true));
+  EXPECT_NE(script_.all().find("(Srb)"), std::string::npos);
+  EXPECT_NE(script_.all().find("3 changed"), std::string::npos) << script_.all();
+}
+
+TEST_F(EngineTest, RefusesFilesThatAreNeitherOldNorNew) {
+  const auto files = SampleFiles();
+  const Tree before = Side(files, false);
+  const struct {
+    const char* name;
+    const char* path;
+    std::optional<std::string> content;
+    const char* error;
+  } cases[] = {
+      {"changed by the user", "Game.exe", std::string("something else"),
+       "Game.exe is neither the version that this patch updates nor the new one."},
+      {"missing", "Game.exe", std::nullopt, "Game.exe is missing."},
+      {"added file already there", "Data\\New\\Intro\\intro.txt", std::string("mine"),
+       "intro.txt exists already and is not the version that this patch adds."},
+      {"deleted file changed", "readme.txt", std::string("edited readme"),
+       "readme.txt is not the version that this patch deletes."},
+  };
+  PutPatch(MakePatch(files));
+  for (const auto& c : cases) {
+    Tree tree = before;
+    if (c.content) tree[c.path] = *c.content; else tree.erase(c.path);
+    Lay(tree);
+    EXPECT_EQ(Run(PatchAndFolder()), kResultFilesDiffer) << c.name;
+    EXPECT_EQ(Snapshot(), tree) << c.name;
+    EXPECT_NE(script_.all().find(c.error), std::string::npos) << c.name << "\n" << script_.all();
+  }
+}
+
+TEST_F(EngineTest, RefusesPathsLeadingOutsideBeforeChangingAnything) {
+  for (const char* path : {"..\\escaped.txt", "Data\\..\\..\\escaped.txt", "C:\\escaped.txt",
+                           "\\escaped.txt", "Data/../../escaped.txt", ".. \\escaped.txt"}) {
+    auto files = SampleFiles();
+    files.push_back({path, std::nullopt, "outside"});
+    Lay(Side(SampleFiles(), false));
+    PutPatch(MakePatch(files));
+    EXPECT_EQ(Run(PatchAndFolder()), kResultUnsafePath) << path;
+    EXPECT_EQ(Snapshot(), Side(SampleFiles(), false)) << path;
+    EXPECT_EQ(platform::Files().GetFileAttributes(box_.Path("escaped.txt")),
+              platform::kInvalidFileAttributes) << path;
+    EXPECT_NE(script_.all().find("which is refused"), std::string::npos) << script_.all();
+  }
+}
+
+// Every cut and every flipped byte of a patch: the engine reports damage
+// and changes nothing, or (for a byte that does not matter) applies it
+// correctly. It never leaves a wrong or half-patched tree.
+TEST_F(EngineTest, DamagedPatchesChangeNothing) {
+  const std::vector<FileSpec> files = {
+      {"Game.exe", Str(RandomBytes(600, 31)), Str(Edited(RandomBytes(600, 31), 0.05, 32))},
+      {"new.txt", std::nullopt, "new"},
+      {"old.txt", "old", std::nullopt}};
+  const std::vector<uint8_t> patch = MakePatch(files);
+  const Tree before = Side(files, false), after = Side(files, true);
+  Lay(before);
+  int damaged = 0, applied = 0;
+  auto check = [&](const std::vector<uint8_t>& bytes, const std::string& what) {
+    PutPatch(bytes);
+    const int32_t result = Run(PatchAndFolder());
+    const Tree now = Snapshot();
+    if (result == kResultDone) {
+      EXPECT_EQ(now, after) << what;
+      ++applied;
+      Lay(before);
+    } else {
+      EXPECT_EQ(result, kResultPatchDamaged) << what << "\n" << script_.all();
+      EXPECT_EQ(now, before) << what;
+      ++damaged;
+    }
+  };
+  for (size_t length = 0; length < patch.size(); ++length)
+    check(std::vector<uint8_t>(patch.begin(), patch.begin() + length), "cut at " + std::to_string(length));
+  for (size_t at = 0; at < patch.size(); ++at) {
+    std::vector<uint8_t> flipped = patch;
+    flipped[at] ^= 0x10;
+    check(flipped, "flip at " + std::to_string(at));
+  }
+  EXPECT_GT(damaged, static_cast<int>(patch.size() * 2 - 20));
+  EXPECT_LT(applied, 20);
+}
+
+TEST_F(EngineTest, AnAbortAtAnyCallLeavesEverythingAsItWas) {
+  const auto files = SampleFiles();
+  PutPatch(MakePatch(files));
+  Lay(Side(files, false));
+  ASSERT_EQ(Run(PatchAndFolder()), kResultDone);
+  const size_t calls = script_.messages.size();
+  ASSERT_EQ(script_.messages.back(), 11u);
+  for (size_t k = 0; k < calls; ++k) {
+    Lay(Side(files, false));
+    script_.null_at_call = static_cast<int>(k);
+    EXPECT_EQ(Run(PatchAndFolder()), kResultAborted) << "null at call " << k;
+    EXPECT_EQ(script_.messages.size(), k + 1) << "the engine went on after the null answer";
+    // Only the closing summary comes after the patch is complete.
+    EXPECT_EQ(Snapshot(), Side(files, k + 1 == calls)) << "null at call " << k;
+  }
+}
+
+// Fails one kind of file call at its n-th use, counting from the first
+// call of the run.
+class FailingFiles : public platform::FileSystemWrapper {
+ public:
+  enum Call { kWrite, kCreate, kMove, kCreateFolder };
+  FailingFiles(Call call, int fail_at)
+      : FileSystemWrapper(platform::Files()), call_(call), fail_at_(fail_at) {}
+  int count() const { return count_; }
+
+  bool WriteFile(platform::Handle f, const void* b, uint32_t n, uint32_t* w) override {
+    if (Fails(kWrite)) { *w = 0; platform::SetLastError(platform::kErrorDiskFull); return false; }
+    return FileSystemWrapper::WriteFile(f, b, n, w);
+  }
+  platform::Handle CreateFile(const std::string& p, uint32_t a, uint32_t s, uint32_t d,
+                              uint32_t f) override {
+    if (d == platform::kCreateNew && Fails(kCreate)) {
+      platform::SetLastError(platform::kErrorAccessDenied);
+      return platform::kInvalidHandle;
+    }
+    return FileSystemWrapper::CreateFile(p, a, s, d, f);
+  }
+  bool MoveFile(const std::string& from, const std::string& to) override {
+    if (Fails(kMove)) { platform::SetLastError(platform::kErrorSharingViolation); return false; }
+    return FileSystemWrapper::MoveFile(from, to);
+  }
+  bool CreateDirectory(const std::string& p) override {
+    if (Fails(kCreateFolder)) { platform::SetLastError(platform::kErrorDiskFull); return false; }
+    return FileSystemWrapper::CreateDirectory(p);
+  }
+
+ private:
+  bool Fails(Call call) { return call == call_ && count_++ == fail_at_; }
+  Call call_;
+  int fail_at_;
+  int count_ = 0;
+};
+
+TEST_F(EngineTest, AFailingFileCallLeavesEverythingAsItWas) {
+  auto files = SampleFiles();
+  // A file big enough to be written in several pieces.
+  const std::string big = Str(RandomBytes(3u << 20, 41));
+  files.push_back({"Data\\big.pak", big, Str(Edited(Bytes(big), 0.01, 42))});
+  PutPatch(MakePatch(files));
+  for (FailingFiles::Call call : {FailingFiles::kWrite, FailingFiles::kCreate,
+                                  FailingFiles::kMove, FailingFiles::kCreateFolder}) {
+    // A run that fails nothing counts the calls of each kind.
+    Lay(Side(files, false));
+    FailingFiles counter(call, -1);
+    platform::FileSystem* previous = platform::SetFiles(&counter);
+    ASSERT_EQ(Run(PatchAndFolder()), kResultDone) << script_.all();
+    platform::SetFiles(previous);
+    ASSERT_GT(counter.count(), 0) << call;
+    for (int n = 0; n < counter.count(); ++n) {
+      Lay(Side(files, false));
+      FailingFiles failing(call, n);
+      previous = platform::SetFiles(&failing);
+      const int32_t result = Run(PatchAndFolder());
+      platform::SetFiles(previous);
+      EXPECT_EQ(result, kResultFileFailed) << "call " << call << " failing at " << n;
+      EXPECT_EQ(Snapshot(), Side(files, false)) << "call " << call << " failing at " << n
+                                                << "\n" << script_.all();
+    }
+  }
+}
+
+TEST_F(EngineTest, RefusesAReadOnlyFileBeforeChangingAnything) {
+  const auto files = SampleFiles();
+  Lay(Side(files, false));
+  PutPatch(MakePatch(files));
+  platform::Files().SetFileAttributes(Game() + "\\readme.txt", platform::kFileAttributeReadonly);
+  EXPECT_EQ(Run(PatchAndFolder()), kResultFileFailed);
+  EXPECT_NE(script_.all().find("readme.txt is read-only"), std::string::npos) << script_.all();
+  platform::Files().SetFileAttributes(Game() + "\\readme.txt", platform::kFileAttributeNormal);
+  EXPECT_EQ(Snapshot(), Side(files, false));
+}
+
+TEST_F(EngineTest, ChecksWithoutChanging) {
+  const auto files = SampleFiles();
+  Lay(Side(files, false));
+  PutPatch(MakePatch(files));
+  EXPECT_EQ(Run(PatchAndFolder() + " -check"), kResultDone);
+  EXPECT_EQ(Snapshot(), Side(files, false));
+  EXPECT_NE(script_.all().find("10: readme.txt: would be deleted\n"), std::string::npos);
+  EXPECT_NE(script_.all().find("11: Check complete: 5 of 5 files would change; nothing was changed.\n"),
+            std::string::npos) << script_.all();
+}
+
+TEST_F(EngineTest, AsksForAMissingPatchFileAgain) {
+  const auto files = SampleFiles();
+  Lay(Side(files, false));
+  PutPatch(MakePatch(files));
+  script_.patch_files = {box_.Path("nothing here.pat"), box_.Path("update.pat")};
+  EXPECT_EQ(Run(" \"" + box_.Path("missing.pat") + "\" \"" + Game() + "\""), kResultDone)
+      << script_.all();
+  EXPECT_EQ(std::count(script_.messages.begin(), script_.messages.end(), 13u), 2);
+  EXPECT_EQ(Snapshot(), Side(files, true));
+
+  Lay(Side(files, false));
+  script_.null_at_call = 2;  // banner, character set, then the prompt
+  EXPECT_EQ(Run(" missing.pat \"" + Game() + "\""), kResultAborted);
+  EXPECT_EQ(script_.messages.back(), 13u);
+}
+
+TEST_F(EngineTest, ReadsThePatchFromStandardInput) {
+  const auto files = SampleFiles();
+  for (bool pipe : {false, true}) {
+    Lay(Side(files, false));
+    script_.input = MakePatch(files);
+    script_.input_is_pipe = pipe;
+    EXPECT_EQ(Run(" - \"" + Game() + "\""), kResultDone) << script_.all();
+    EXPECT_EQ(Snapshot(), Side(files, true)) << (pipe ? "pipe" : "file");
+    EXPECT_EQ(script_.messages[2], 23u);
+  }
+}
+
+TEST_F(EngineTest, AsksForTheFolderWhenNoneIsKnown) {
+  const auto files = SampleFiles();
+  Lay(Side(files, false));
+  PutPatch(MakePatch(files));
+  script_.folder = Game();
+  EXPECT_EQ(Run(" \"" + box_.Path("update.pat") + "\""), kResultDone) << script_.all();
+  EXPECT_NE(script_.all().find("20: Sample Game\n"), std::string::npos) << script_.all();
+  EXPECT_EQ(Snapshot(), Side(files, true));
+
+  script_.folder = box_.Path("no such folder");
+  EXPECT_EQ(Run(" \"" + box_.Path("update.pat") + "\""), kResultNoFolder);
+  EXPECT_NE(script_.all().find("does not exist"), std::string::npos);
+}
+
+TEST_F(EngineTest, RefusesAWrongCommand) {
+  EXPECT_EQ(Run(" a b c"), kResultBadCommand);
+  EXPECT_NE(script_.all().find("4: Error: more than a patch file and a folder: c.\nUsage:"),
+            std::string::npos) << script_.all();
+}
+
+}  // namespace
+}  // namespace deltaeng

@@ -1,0 +1,266 @@
+#include "tools/patchbuild/builder.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "deltaeng/entry_path.h"
+#include "deltaeng/patch_format.h"
+#include "deltaeng/seam_files.h"
+#include "deltaeng/vcdiff_encoder.h"
+#include "deltaeng/xxh64.h"
+#include "platform/file_system.h"
+#include "platform/last_error.h"
+#include "tools/patchbuild/tree.h"
+
+namespace patchbuild {
+namespace {
+
+using deltaeng::Operation;
+using deltaeng::PatchEntry;
+
+std::string ErrorText() {
+  return " (error " + std::to_string(platform::GetLastError()) + ")";
+}
+
+bool IsFolder(const std::string& path) {
+  const uint32_t attributes = platform::Files().GetFileAttributes(path);
+  return attributes != platform::kInvalidFileAttributes &&
+         (attributes & platform::kFileAttributeDirectory) != 0;
+}
+
+bool Exists(const std::string& path) {
+  return platform::Files().GetFileAttributes(path) != platform::kInvalidFileAttributes;
+}
+
+std::string LastName(const std::string& path) {
+  const size_t at = path.find_last_of("\\/");
+  return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+// A file of the old tree, the new one, or both.
+struct Pair {
+  std::string old_file, new_file;  // full paths; empty when absent
+  std::string path;                // the entry's path
+};
+
+bool PairFiles(const BuildOptions& options, std::vector<Pair>* pairs,
+               std::string* error) {
+  const bool old_folder = IsFolder(options.old_path);
+  if (old_folder != IsFolder(options.new_path)) {
+    *error = "the old and the new version must both be folders or both files";
+    return false;
+  }
+  for (const std::string* path : {&options.old_path, &options.new_path}) {
+    if (!Exists(*path)) {
+      *error = *path + " does not exist";
+      return false;
+    }
+  }
+  if (!old_folder) {
+    pairs->push_back({options.old_path, options.new_path,
+                      options.file_name.empty() ? LastName(options.new_path)
+                                                : options.file_name});
+    return true;
+  }
+  std::vector<std::string> old_files, new_files;
+  if (!ListFiles(options.old_path, &old_files, error) ||
+      !ListFiles(options.new_path, &new_files, error))
+    return false;
+  // Paired by name without regard to letter case, as Windows names them.
+  std::map<std::string, Pair> by_key;
+  for (const std::string& f : old_files) {
+    Pair& p = by_key[deltaeng::PathKey(f)];
+    p.old_file = deltaeng::InstallPath(options.old_path, f);
+    p.path = f;
+  }
+  for (const std::string& f : new_files) {
+    Pair& p = by_key[deltaeng::PathKey(f)];
+    p.new_file = deltaeng::InstallPath(options.new_path, f);
+    p.path = f;
+  }
+  for (auto& [key, pair] : by_key) {
+    const std::string reason = deltaeng::UnsafePathReason(pair.path);
+    if (!reason.empty()) {
+      *error = "the file " + pair.path + " cannot be named in a patch: " + reason;
+      return false;
+    }
+    pairs->push_back(pair);
+  }
+  return true;
+}
+
+// Writes the patch: room for the table first, then each entry's data, then
+// the table over the room kept for it.
+class PatchFile {
+ public:
+  bool Create(const std::string& output, std::string* error) {
+    uint32_t code = 0;
+    for (int i = 0; i < 100 && !writer_; ++i) {
+      temp_ = output + ".~tmp" + (i > 0 ? std::to_string(i) : "");
+      writer_ = deltaeng::SeamFileWriter::Create(temp_, &code);
+      if (!writer_ && code != platform::kErrorFileExists &&
+          code != platform::kErrorAlreadyExists)
+        break;
+    }
+    if (!writer_) {
+      temp_.clear();
+      *error = "cannot create a file next to " + output + " (error " +
+               std::to_string(code) + ")";
+    }
+    return writer_ != nullptr;
+  }
+  deltaeng::SeamFileWriter& writer() { return *writer_; }
+  uint64_t size() const { return writer_->size(); }
+
+  bool Finish(const std::string& head, const std::string& output, std::string* error) {
+    if (!writer_->Close()) {
+      *error = "cannot write " + temp_ + " (error " + std::to_string(writer_->error()) + ")";
+      return false;
+    }
+    platform::FileSystem& files = platform::Files();
+    const platform::Handle file = files.CreateFile(
+        temp_, platform::kGenericWrite, 0, platform::kOpenExisting,
+        platform::kFileAttributeNormal);
+    uint32_t written = 0;
+    const bool ok = file != platform::kInvalidHandle &&
+                    files.WriteFile(file, head.data(), static_cast<uint32_t>(head.size()),
+                                    &written) &&
+                    written == head.size();
+    if (file != platform::kInvalidHandle && !files.CloseHandle(file)) return Failed(error);
+    if (!ok) return Failed(error);
+    if (!files.LookUpMoveFileEx() ||
+        !files.MoveFileEx(temp_, output, platform::kMoveFileReplaceExisting)) {
+      *error = "cannot rename " + temp_ + " to " + output + ErrorText();
+      return false;
+    }
+    temp_.clear();
+    return true;
+  }
+
+  ~PatchFile() {
+    writer_.reset();
+    if (!temp_.empty()) platform::Files().DeleteFile(temp_);
+  }
+
+ private:
+  bool Failed(std::string* error) {
+    *error = "cannot write " + temp_ + ErrorText();
+    return false;
+  }
+  std::string temp_;
+  std::unique_ptr<deltaeng::SeamFileWriter> writer_;
+};
+
+// Whether two files hold the same bytes, read side by side.
+bool SameContents(const std::string& a, const std::string& b, bool* same,
+                  std::string* error) {
+  uint32_t code = 0;
+  std::unique_ptr<deltaeng::SeamFileReader> first = deltaeng::SeamFileReader::Open(a, &code);
+  std::unique_ptr<deltaeng::SeamFileReader> second =
+      first ? deltaeng::SeamFileReader::Open(b, &code) : nullptr;
+  if (!second) {
+    *error = "cannot open " + (first ? b : a) + " (error " + std::to_string(code) + ")";
+    return false;
+  }
+  *same = first->Size() == second->Size();
+  std::vector<uint8_t> x(1 << 20), y(1 << 20);
+  for (uint64_t at = 0; *same && at < first->Size(); at += x.size()) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(x.size(), first->Size() - at));
+    if (!first->ReadAt(at, x.data(), n) || !second->ReadAt(at, y.data(), n)) {
+      *error = "cannot read " + a + " or " + b + ErrorText();
+      return false;
+    }
+    *same = std::equal(x.begin(), x.begin() + n, y.begin());
+  }
+  return true;
+}
+
+}  // namespace
+
+bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
+                    BuildSummary* summary, std::string* error) {
+  *summary = BuildSummary();
+  if (options.product.empty()) {
+    *error = "the patch needs a product name";
+    return false;
+  }
+  if (options.registry_key.empty() && !options.registry_value.empty()) {
+    *error = "a registry value needs its key";
+    return false;
+  }
+  std::vector<Pair> all, pairs;
+  if (!PairFiles(options, &all, error)) return false;
+  // Unchanged files get no entry. They are found first, so that the table's
+  // size, which depends only on the paths, is known before the data that
+  // follows it is written.
+  deltaeng::PatchTable table;
+  table.product = options.product;
+  table.registry_key = options.registry_key;
+  table.registry_value = options.registry_value;
+  for (const Pair& p : all) {
+    bool same = false;
+    if (!p.old_file.empty() && !p.new_file.empty() &&
+        !SameContents(p.old_file, p.new_file, &same, error))
+      return false;
+    if (same) {
+      ++summary->unchanged;
+      continue;
+    }
+    PatchEntry e;
+    e.path = p.path;
+    e.operation = p.old_file.empty()   ? Operation::kAdd
+                  : p.new_file.empty() ? Operation::kDelete
+                                       : Operation::kDelta;
+    table.entries.push_back(e);
+    pairs.push_back(p);
+  }
+  PatchFile file;
+  if (!file.Create(options.output, error)) return false;
+  const std::string room = deltaeng::EncodePatchHead(table);
+  bool written = file.writer().Write(room.data(), room.size());
+  for (size_t i = 0; i < pairs.size() && written; ++i) {
+    const Pair& p = pairs[i];
+    PatchEntry& e = table.entries[i];
+    if (progress) progress(p.path, i, pairs.size(), 0);
+    std::vector<uint8_t> before, after;
+    if (!p.old_file.empty() && !ReadWholeFile(p.old_file, &before, error)) return false;
+    if (!p.new_file.empty() && !ReadWholeFile(p.new_file, &after, error)) return false;
+    summary->old_bytes += before.size();
+    summary->new_bytes += after.size();
+    if (!p.old_file.empty()) {
+      e.old_size = before.size();
+      e.old_hash = deltaeng::Xxh64::Of(before.data(), before.size());
+    }
+    if (!p.new_file.empty()) {
+      e.new_size = after.size();
+      e.new_hash = deltaeng::Xxh64::Of(after.data(), after.size());
+    }
+    const uint64_t start = file.size();
+    if (e.operation == Operation::kDelta) {
+      written = deltaeng::EncodeVcdiff(
+          before.data(), before.size(), after.data(), after.size(), file.writer(),
+          [&](uint64_t done) {
+            if (progress && !after.empty())
+              progress(p.path, i, pairs.size(), double(done) / after.size());
+          });
+      ++summary->changed;
+    } else if (e.operation == Operation::kAdd) {
+      written = file.writer().Write(after.data(), after.size());
+      ++summary->added;
+    } else {
+      ++summary->deleted;
+    }
+    e.data_size = file.size() - start;
+    e.data_offset = e.data_size > 0 ? start : 0;
+  }
+  if (!written) {
+    *error = "cannot write the patch (error " + std::to_string(file.writer().error()) + ")";
+    return false;
+  }
+  summary->patch_bytes = file.size();
+  return file.Finish(deltaeng::EncodePatchHead(table), options.output, error);
+}
+
+}  // namespace patchbuild

@@ -1,0 +1,36 @@
+// Builds a patch file from an old and a new version of a folder tree (or
+// of one file): a delta for each changed file, the whole file for each
+// added one, and an entry for each deleted one. The patch is written under
+// a temporary name next to the output and renamed when it is complete.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace patchbuild {
+
+struct BuildOptions {
+  std::string old_path;  // a folder, or a file
+  std::string new_path;  // of the same kind as old_path
+  std::string output;
+  std::string product;
+  std::string registry_key;    // optional
+  std::string registry_value;  // optional
+  std::string file_name;       // two files: the entry's path (default: the
+                               // new file's name)
+};
+
+struct BuildSummary {
+  size_t changed = 0, added = 0, deleted = 0, unchanged = 0;
+  uint64_t old_bytes = 0, new_bytes = 0, patch_bytes = 0;
+};
+
+// Told the path being worked on, and how far the work on it is (0 to 1).
+using BuildProgress = std::function<void(const std::string& path, size_t index,
+                                         size_t count, double fraction)>;
+
+bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
+                    BuildSummary* summary, std::string* error);
+
+}  // namespace patchbuild

@@ -1,0 +1,112 @@
+// patchbuild: makes a patch file from an old and a new version of a
+// product's files. See --help.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "tools/patchbuild/builder.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: patchbuild [OPTIONS] OLD NEW PATCH\n"
+    "Writes the patch file PATCH, which brings OLD to NEW: both folders (every\n"
+    "file below them) or both single files.\n"
+    "\n"
+    "  --product NAME         the product's name, shown when the patch is applied\n"
+    "                         (required)\n"
+    "  --registry-key KEY     key below HKEY_LOCAL_MACHINE whose value holds the\n"
+    "                         install folder\n"
+    "  --registry-value NAME  that value (default: the key's default value)\n"
+    "  --name PATH            for two files: the file's path in the install folder\n"
+    "                         (default: the name of NEW)\n"
+    "  --quiet                no progress line\n"
+    "  --help                 this text\n"
+    "\n"
+    "Exit code: 0 written, 1 failed, 2 wrong arguments.\n";
+
+int Usage(const std::string& error) {
+  std::fprintf(stderr, "patchbuild: %s\n\n%s", error.c_str(), kUsage);
+  return 2;
+}
+
+std::string Size(uint64_t bytes) {
+  char text[32];
+  if (bytes < 10 * 1024)
+    std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+  else if (bytes < 10 * 1024 * 1024)
+    std::snprintf(text, sizeof text, "%.1f KiB", bytes / 1024.0);
+  else
+    std::snprintf(text, sizeof text, "%.1f MiB", bytes / 1048576.0);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  patchbuild::BuildOptions options;
+  bool quiet = false;
+  std::vector<std::string> names;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    std::string* value = nullptr;
+    if (argument == "--help" || argument == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (argument == "--quiet") {
+      quiet = true;
+    } else if (argument == "--product") {
+      value = &options.product;
+    } else if (argument == "--registry-key") {
+      value = &options.registry_key;
+    } else if (argument == "--registry-value") {
+      value = &options.registry_value;
+    } else if (argument == "--name") {
+      value = &options.file_name;
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      return Usage("unknown option " + argument);
+    } else {
+      names.push_back(argument);
+    }
+    if (value != nullptr) {
+      if (++i == argc) return Usage(argument + " needs a value");
+      *value = argv[i];
+    }
+  }
+  if (names.size() != 3) return Usage("give OLD, NEW and PATCH");
+  if (options.product.empty()) return Usage("--product is required");
+  options.old_path = names[0];
+  options.new_path = names[1];
+  options.output = names[2];
+
+  const bool show = !quiet && platform::Consoles().IsCharacterDevice(2);
+  size_t shown = 0;
+  auto progress = [&](const std::string& path, size_t index, size_t count,
+                      double fraction) {
+    if (!show) return;
+    char line[512];
+    int n = std::snprintf(line, sizeof line, "\r[%zu/%zu] %3d%% %s", index + 1, count,
+                          static_cast<int>(fraction * 100), path.c_str());
+    if (n < 0) return;
+    const size_t length = std::strlen(line);
+    std::fprintf(stderr, "%s%*s", line, static_cast<int>(shown > length ? shown - length : 0), "");
+    std::fflush(stderr);
+    shown = length;
+  };
+  patchbuild::BuildSummary summary;
+  std::string error;
+  const bool ok = patchbuild::BuildPatchFile(options, progress, &summary, &error);
+  if (shown > 0) std::fprintf(stderr, "\r%*s\r", static_cast<int>(shown), "");
+  if (!ok) {
+    std::fprintf(stderr, "patchbuild: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("Wrote %s: %zu changed, %zu added, %zu deleted, %zu unchanged; %s for %s "
+              "of new files.\n",
+              options.output.c_str(), summary.changed, summary.added, summary.deleted,
+              summary.unchanged, Size(summary.patch_bytes).c_str(),
+              Size(summary.new_bytes).c_str());
+  return 0;
+}
