@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/file_system.h"
 #include "platform/file_system_wrapper.h"
 #include "platform/last_error.h"
+#include "platform/registry.h"
 
 namespace deltaeng {
 namespace {
@@ -203,7 +205,8 @@ TEST_F(EngineTest, PatchesWhatIsOldAndSkipsWhatIsNew) {
   EXPECT_EQ(Run(PatchAndFolder()), kResultDone) << script_.all();
   EXPECT_EQ(Snapshot(), Side(files, true));
   EXPECT_NE(script_.all().find("(Srb)"), std::string::npos);
-  EXPECT_NE(script_.all().find("3 changed"), std::string::npos) << script_.all();
+  EXPECT_NE(script_.all().find("11: Patch complete: 2 changed, 1 added, 1 deleted, 1 already up to date.\n"),
+            std::string::npos) << script_.all();
 }
 
 TEST_F(EngineTest, RefusesFilesThatAreNeitherOldNorNew) {
@@ -430,6 +433,72 @@ TEST_F(EngineTest, AsksForTheFolderWhenNoneIsKnown) {
   script_.folder = box_.Path("no such folder");
   EXPECT_EQ(Run(" \"" + box_.Path("update.pat") + "\""), kResultNoFolder);
   EXPECT_NE(script_.all().find("does not exist"), std::string::npos);
+}
+
+// HKEY_LOCAL_MACHINE with one text value.
+class OneValueRegistry : public platform::Registry {
+ public:
+  OneValueRegistry(std::string key, std::string name, std::string text)
+      : key_(std::move(key)), name_(std::move(name)), text_(std::move(text)) {}
+  uint32_t OpenKey(const std::string& sub_key, uint32_t, platform::RegistryKey* key) override {
+    if (sub_key != key_) return platform::kErrorFileNotFound;
+    *key = 1;
+    return platform::kErrorSuccess;
+  }
+  uint32_t CreateKey(const std::string&, uint32_t, platform::RegistryKey*) override {
+    return platform::kErrorAccessDenied;
+  }
+  uint32_t QueryValue(platform::RegistryKey, const std::string& name, uint32_t* type,
+                      uint8_t* data, uint32_t* size) override {
+    if (name != name_) return platform::kErrorFileNotFound;
+    const uint32_t needed = static_cast<uint32_t>(text_.size() + 1);
+    if (type != nullptr) *type = platform::kRegSz;
+    if (data != nullptr && *size < needed) { *size = needed; return platform::kErrorMoreData; }
+    if (data != nullptr) std::copy(text_.c_str(), text_.c_str() + needed, data);
+    *size = needed;
+    return platform::kErrorSuccess;
+  }
+  uint32_t SetValue(platform::RegistryKey, const std::string&, uint32_t, const uint8_t*,
+                    uint32_t) override {
+    return platform::kErrorAccessDenied;
+  }
+  uint32_t CloseKey(platform::RegistryKey) override { return platform::kErrorSuccess; }
+
+ private:
+  std::string key_, name_, text_;
+};
+
+TEST_F(EngineTest, ConfirmsTheFolderThatTheRegistryNames) {
+  const auto files = SampleFiles();
+  PutPatch(MakePatch(files, "SOFTWARE\\Maker\\Sample Game"));
+  OneValueRegistry registry("SOFTWARE\\Maker\\Sample Game", "Install Dir", Game());
+  platform::Registry* previous = platform::SetLocalMachine(&registry);
+  const std::string patch = " \"" + box_.Path("update.pat") + "\"";
+  const struct {
+    const char* confirm;
+    std::string folder;  // answer to the folder prompt, when asked
+    const char* options;
+    int prompts_19, prompts_20;
+  } cases[] = {
+      {"Y", "", "", 1, 0},
+      {"yes", "", "", 1, 0},
+      {"", "", " -yes", 0, 0},
+      {"N", Game(), "", 1, 1},
+      {"", Game(), "", 1, 1},
+  };
+  for (const auto& c : cases) {
+    Lay(Side(files, false));
+    script_.confirm = c.confirm;
+    script_.folder = c.folder;
+    EXPECT_EQ(Run(patch + c.options), kResultDone) << c.confirm << script_.all();
+    EXPECT_EQ(Snapshot(), Side(files, true)) << c.confirm;
+    EXPECT_EQ(std::count(script_.messages.begin(), script_.messages.end(), 19u), c.prompts_19);
+    EXPECT_EQ(std::count(script_.messages.begin(), script_.messages.end(), 20u), c.prompts_20);
+    if (c.prompts_19 > 0) {
+      EXPECT_NE(script_.all().find("19: Sample Game at " + Game() + "\n"), std::string::npos);
+    }
+  }
+  platform::SetLocalMachine(previous);
 }
 
 TEST_F(EngineTest, RefusesAWrongCommand) {
