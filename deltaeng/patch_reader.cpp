@@ -36,7 +36,7 @@ class TableCursor {
     return true;
   }
   bool String(std::string* out) {
-    uint64_t size;
+    uint64_t size = 0;
     if (!Integer(&size, 2) || uint64_t(end_ - at_) < size) return false;
     out->assign(reinterpret_cast<const char*>(at_), size);
     at_ += size;
@@ -72,7 +72,7 @@ bool EntryConsistent(const PatchEntry& e, uint64_t data_start,
 Status ParseTable(const std::vector<uint8_t>& bytes, uint64_t data_start,
                   uint64_t file_size, PatchTable* table) {
   TableCursor cursor(bytes);
-  uint64_t count;
+  uint64_t count = 0;
   if (!cursor.String(&table->product) || !cursor.String(&table->registry_key) ||
       !cursor.String(&table->registry_value) || !cursor.Integer(&count, 4))
     return Damaged("its table is cut short");
@@ -82,7 +82,7 @@ Status ParseTable(const std::vector<uint8_t>& bytes, uint64_t data_start,
   std::set<std::string> seen;
   for (uint64_t i = 0; i < count; ++i) {
     PatchEntry e;
-    uint64_t operation;
+    uint64_t operation = 0;
     if (!cursor.Integer(&operation, 1) || !cursor.String(&e.path))
       return Damaged("its table is cut short");
     for (uint64_t* field : {&e.old_size, &e.old_hash, &e.new_size, &e.new_hash,

@@ -90,28 +90,29 @@ bool SeamFileWriter::Write(const void* data, size_t size) {
   size_ += size;
   const uint8_t* p = static_cast<const uint8_t*>(data);
   if (buffer_.size() + size > kWriteBuffer && !Flush()) return false;
-  if (size >= kWriteBuffer) {
-    buffer_.assign(p, p + size);
-    return Flush();
-  }
+  // Large pieces go straight to the file.
+  if (size >= kWriteBuffer) return WriteThrough(p, size);
   buffer_.insert(buffer_.end(), p, p + size);
   return true;
 }
 
 bool SeamFileWriter::Flush() {
-  size_t at = 0;
-  while (at < buffer_.size() && error_ == 0) {
-    uint32_t written = 0;
-    const size_t left = buffer_.size() - at;
-    const uint32_t ask = left < (1u << 30) ? static_cast<uint32_t>(left) : (1u << 30);
-    if (!platform::Files().WriteFile(file_, buffer_.data() + at, ask, &written) ||
-        written == 0)
-      error_ = written == 0 && platform::GetLastError() == 0
-                   ? platform::kErrorWriteFault
-                   : platform::GetLastError();
-    at += written;
-  }
+  const bool ok = WriteThrough(buffer_.data(), buffer_.size());
   buffer_.clear();
+  return ok;
+}
+
+bool SeamFileWriter::WriteThrough(const uint8_t* data, size_t size) {
+  while (size > 0 && error_ == 0) {
+    uint32_t written = 0;
+    const uint32_t ask = size < (1u << 30) ? static_cast<uint32_t>(size) : (1u << 30);
+    if (!platform::Files().WriteFile(file_, data, ask, &written) || written == 0) {
+      const uint32_t error = platform::GetLastError();
+      error_ = error != 0 ? error : platform::kErrorWriteFault;
+    }
+    data += written;
+    size -= written;
+  }
   return error_ == 0;
 }
 

@@ -57,6 +57,7 @@ class SeamFileWriter : public Writer {
  private:
   explicit SeamFileWriter(platform::Handle file) : file_(file) {}
   bool Flush();
+  bool WriteThrough(const uint8_t* data, size_t size);
 
   platform::Handle file_;
   std::vector<uint8_t> buffer_;

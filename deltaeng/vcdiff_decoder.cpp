@@ -50,7 +50,7 @@ class DeltaCursor {
   Status Integer(uint64_t* out, const char* what) {
     uint64_t value = 0;
     for (int i = 0; i < 10; ++i) {
-      uint8_t digit;
+      uint8_t digit = 0;
       Status status = Byte(&digit, what);
       if (!status.ok()) return status;
       if (value > (UINT64_MAX >> 7)) break;
@@ -175,7 +175,7 @@ class WindowDecoder {
         return Damaged("a COPY address is cut off");
       address = cache_.Same((mode - vcdiff::kFirstSameMode) * 256 + *addresses_.at++);
     } else {
-      uint64_t value;
+      uint64_t value = 0;
       if (!addresses_.Integer(&value))
         return Damaged("a COPY address is cut off or too large");
       if (mode == vcdiff::kModeSelf) {
@@ -211,8 +211,8 @@ class WindowDecoder {
   }
 
   Reader& source_;
-  uint64_t source_offset_;
-  uint64_t source_size_;
+  uint64_t source_offset_ = 0;
+  uint64_t source_size_ = 0;
   std::vector<uint8_t>& target_;
   uint64_t written_ = 0;
   Section data_{};
@@ -229,7 +229,7 @@ Status ReadHeader(DeltaCursor& delta) {
   if (magic[3] != vcdiff::kMagic[3])
     return Status::Unsupported("the delta has VCDIFF version " +
                                std::to_string(magic[3]) + ", not 0");
-  uint8_t indicator;
+  uint8_t indicator = 0;
   status = delta.Byte(&indicator, "the header");
   if (!status.ok()) return status;
   if (indicator & vcdiff::kHeaderSecondaryCompression)
@@ -242,7 +242,7 @@ Status ReadHeader(DeltaCursor& delta) {
   if (indicator & ~vcdiff::kHeaderApplicationData)
     return Status::Unsupported("the delta's header has unknown indicator bits");
   if (indicator & vcdiff::kHeaderApplicationData) {
-    uint64_t size;
+    uint64_t size = 0;
     status = delta.Integer(&size, "the application header");
     if (!status.ok()) return status;
     std::vector<uint8_t> skipped;
@@ -255,7 +255,7 @@ Status ReadHeader(DeltaCursor& delta) {
 Status DecodeWindow(DeltaCursor& delta, Reader& source,
                     std::vector<uint8_t>& target,
                     std::vector<uint8_t>& sections) {
-  uint8_t indicator;
+  uint8_t indicator = 0;
   Status status = delta.Byte(&indicator, "a window header");
   if (!status.ok()) return status;
   if (indicator & ~(vcdiff::kWindowSource | vcdiff::kWindowTarget |
@@ -273,7 +273,7 @@ Status DecodeWindow(DeltaCursor& delta, Reader& source,
     if (!RangeWithin(segment_offset, segment_size, source.Size()))
       return Damaged("a window's source segment lies past the end of the old file");
   }
-  uint64_t encoding_size, target_size;
+  uint64_t encoding_size = 0, target_size = 0;
   status = delta.Integer(&encoding_size, "a window header");
   if (!status.ok()) return status;
   const uint64_t encoding_start = delta.position();
@@ -288,14 +288,14 @@ Status DecodeWindow(DeltaCursor& delta, Reader& source,
   // A valid window spends at most a few bytes of encoding per target byte.
   if (encoding_size > 3 * target_size + 4096)
     return Damaged("a window's encoding is larger than its target allows");
-  uint8_t compressed;
+  uint8_t compressed = 0;
   status = delta.Byte(&compressed, "a window header");
   if (!status.ok()) return status;
   if (compressed != 0)
     return Status::Unsupported(
         "the delta's window sections are compressed, which is not supported "
         "(make it with xdelta3 -S none)");
-  uint64_t lengths[3];
+  uint64_t lengths[3] = {};
   for (uint64_t& length : lengths) {
     status = delta.Integer(&length, "a window header");
     if (!status.ok()) return status;

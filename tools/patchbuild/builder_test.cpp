@@ -1,0 +1,162 @@
+#include "tools/patchbuild/builder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "deltaeng/engine.h"
+#include "deltaeng/engine_test_callback.h"
+#include "deltaeng/test_data.h"
+#include "platform/conformance/sandbox.h"
+#include "platform/file_system.h"
+#include "platform/file_system_wrapper.h"
+#include "platform/last_error.h"
+
+namespace patchbuild {
+namespace {
+
+std::string Random(size_t size, uint64_t seed) {
+  const auto bytes = deltaeng::RandomBytes(size, seed);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string Edited(const std::string& text, uint64_t seed) {
+  const auto bytes = deltaeng::Edited({text.begin(), text.end()}, 0.02, seed);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class BuilderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string exe = Random(30000, 1), pak = Random(70000, 2);
+    for (const char* folder : {"old", "old\\Data", "old\\Gone", "new", "new\\Data",
+                               "new\\Data\\Added", "game", "game\\Data", "game\\Gone"})
+      box_.MakeFolder(folder);
+    for (const char* side : {"old", "game"}) {
+      const std::string s = side;
+      box_.WriteText(s + "\\Game.exe", exe);
+      box_.WriteText(s + "\\Data\\main.pak", pak);
+      box_.WriteText(s + "\\Data\\same.txt", "unchanged");
+      box_.WriteText(s + "\\Gone\\old.txt", "to be deleted");
+    }
+    box_.WriteText("new\\Game.exe", Edited(exe, 3));
+    box_.WriteText("new\\Data\\main.pak", Edited(pak, 4));
+    box_.WriteText("new\\Data\\same.txt", "unchanged");
+    box_.WriteText("new\\Data\\Added\\new.txt", "added");
+    options_.old_path = box_.Path("old");
+    options_.new_path = box_.Path("new");
+    options_.output = box_.Path("update.pat");
+    options_.product = "Sample Game";
+  }
+
+  platform::Sandbox box_;
+  BuildOptions options_;
+};
+
+TEST_F(BuilderTest, BuildsAPatchThatTheEngineApplies) {
+  BuildSummary summary;
+  std::string error;
+  int progress_calls = 0;
+  ASSERT_TRUE(BuildPatchFile(options_, [&](const std::string&, size_t, size_t, double) {
+    ++progress_calls;
+  }, &summary, &error)) << error;
+  EXPECT_EQ(summary.changed, 2u);
+  EXPECT_EQ(summary.added, 1u);
+  EXPECT_EQ(summary.deleted, 1u);
+  EXPECT_EQ(summary.unchanged, 1u);
+  EXPECT_GT(progress_calls, 4);
+  EXPECT_LT(summary.patch_bytes, 10000u);
+
+  deltaeng::CallbackScript script;
+  deltaeng::UseScript(&script);
+  EXPECT_EQ(deltaeng::RunEngine(" \"" + options_.output + "\" \"" + box_.Path("game") + "\"",
+                                deltaeng::TestCallback), 0) << script.all();
+  deltaeng::UseScript(nullptr);
+  for (const char* file : {"Game.exe", "Data\\main.pak", "Data\\same.txt", "Data\\Added\\new.txt"})
+    EXPECT_EQ(box_.ReadText(std::string("game\\") + file),
+              box_.ReadText(std::string("new\\") + file)) << file;
+  EXPECT_EQ(platform::Files().GetFileAttributes(box_.Path("game\\Gone\\old.txt")),
+            platform::kInvalidFileAttributes);
+}
+
+TEST_F(BuilderTest, ReportsWhatItCannotBuild) {
+  const struct {
+    const char* name;
+    void (*change)(BuildOptions&, const platform::Sandbox&);
+    const char* error;
+  } cases[] = {
+      {"no product", [](BuildOptions& o, const platform::Sandbox&) { o.product.clear(); },
+       "the patch needs a product name"},
+      {"value without key",
+       [](BuildOptions& o, const platform::Sandbox&) { o.registry_value = "Path"; },
+       "a registry value needs its key"},
+      {"missing old", [](BuildOptions& o, const platform::Sandbox& b) { o.old_path = b.Path("none"); },
+       "both be folders or both files"},
+      {"folder and file",
+       [](BuildOptions& o, const platform::Sandbox& b) { o.new_path = b.Path("new\\Game.exe"); },
+       "both be folders or both files"},
+  };
+  for (const auto& c : cases) {
+    BuildOptions options = options_;
+    c.change(options, box_);
+    BuildSummary summary;
+    std::string error;
+    EXPECT_FALSE(BuildPatchFile(options, {}, &summary, &error)) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+}
+
+// Writes fail once |budget| bytes are written.
+class FullDisk : public platform::FileSystemWrapper {
+ public:
+  explicit FullDisk(uint64_t budget) : FileSystemWrapper(platform::Files()), budget_(budget) {}
+  bool WriteFile(platform::Handle f, const void* b, uint32_t n, uint32_t* w) override {
+    if (n > budget_) {
+      *w = 0;
+      platform::SetLastError(platform::kErrorDiskFull);
+      return false;
+    }
+    budget_ -= n;
+    return FileSystemWrapper::WriteFile(f, b, n, w);
+  }
+
+ private:
+  uint64_t budget_;
+};
+
+TEST_F(BuilderTest, AFailedBuildLeavesTheOldPatchAndNoTemporaryFile) {
+  box_.WriteText("update.pat", "the previous patch");
+  FullDisk full(100);
+  platform::FileSystem* previous = platform::SetFiles(&full);
+  BuildSummary summary;
+  std::string error;
+  EXPECT_FALSE(BuildPatchFile(options_, {}, &summary, &error));
+  platform::SetFiles(previous);
+  EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+  EXPECT_EQ(box_.ReadText("update.pat"), "the previous patch");
+  platform::FindData found;
+  const platform::Handle search = platform::Files().FindFirstFile(box_.Path("update.pat.*"), &found);
+  EXPECT_EQ(search, platform::kInvalidHandle) << found.name;
+  if (search != platform::kInvalidHandle) platform::Files().FindClose(search);
+}
+
+TEST_F(BuilderTest, BuildsFromTwoFiles) {
+  options_.old_path = box_.Path("old\\Game.exe");
+  options_.new_path = box_.Path("new\\Game.exe");
+  options_.file_name = "Bin\\Game.exe";
+  BuildSummary summary;
+  std::string error;
+  ASSERT_TRUE(BuildPatchFile(options_, {}, &summary, &error)) << error;
+  EXPECT_EQ(summary.changed, 1u);
+  box_.MakeFolder("game\\Bin");
+  box_.WriteText("game\\Bin\\Game.exe", box_.ReadText("old\\Game.exe"));
+  deltaeng::CallbackScript script;
+  deltaeng::UseScript(&script);
+  EXPECT_EQ(deltaeng::RunEngine(" \"" + options_.output + "\" \"" + box_.Path("game") + "\"",
+                                deltaeng::TestCallback), 0) << script.all();
+  deltaeng::UseScript(nullptr);
+  EXPECT_EQ(box_.ReadText("game\\Bin\\Game.exe"), box_.ReadText("new\\Game.exe"));
+}
+
+}  // namespace
+}  // namespace patchbuild
