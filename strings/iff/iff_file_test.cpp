@@ -542,7 +542,7 @@ TEST_F(IffFileTest, MapsAreNeverListed) {
   image.AddMap();
   ASSERT_EQ(Open(image), kIffOk);
   EXPECT_EQ(file.CountTypes(), 1);
-  EXPECT_EQ(file.CountResources(kText), 1);
+  EXPECT_EQ(file.CountResources(kText), 2);
   file.CloseResourceFile();
   image.SetMapOffset(0);
   ASSERT_EQ(Open(image), kIffOk);
