@@ -1,0 +1,124 @@
+#include "strings/messages/message_file.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "strings/iff/testing/iff_image.h"
+#include "strings/iff/testing/scratch_folder.h"
+#include "strings/iff/testing/str_data.h"
+#include "strings/messages/current_language.h"
+#include "strings/messages/message_table.h"
+
+namespace strings {
+namespace {
+
+using iff_testing::IffImage;
+using iff_testing::StrLanguages;
+using iff_testing::StrList;
+
+class MessageFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    messageTable.Clear();
+    currentLanguage = 1;
+  }
+  void TearDown() override {
+    messageTable.Clear();
+    currentLanguage = 1;
+  }
+
+  static std::string Text(int32_t p, int32_t col) {
+    return messageTable.GetText(p, col).value_or("<none>");
+  }
+
+  iff_testing::ScratchFolder folder;
+};
+
+TEST_F(MessageFileTest, LoadsEveryLanguageAndFillsTheOthersFromColumn0) {
+  IffImage image;
+  image.Add("STR#", 1, StrList({"wrong id"}));
+  image.Add("STR#", 0,
+            StrLanguages({{1, "one", ""}, {1, "two", ""}, {3, "un", ""}}),
+            0x0010, "Messages");
+  image.AddMap();
+  ASSERT_TRUE(image.WriteFile("Strings.iff"));
+  ASSERT_TRUE(LoadMessageTable());
+  EXPECT_EQ(Text(1, 0), "one");
+  EXPECT_EQ(Text(2, 0), "two");
+  EXPECT_EQ(Text(1, 2), "un");
+  EXPECT_EQ(Text(2, 2), "<none>") << "no fallback for single entries";
+  for (int32_t col : {1, 3, 11, 19}) {
+    EXPECT_EQ(Text(1, col), "one") << col;
+    EXPECT_EQ(Text(2, col), "two") << col;
+  }
+  EXPECT_EQ(messageTable.GetComment(1, 1), std::nullopt) << "not copied";
+  EXPECT_EQ(folder.Read("Strings.iff"), image.Bytes()) << "never written";
+}
+
+TEST_F(MessageFileTest, BigEndianListIsConverted) {
+  IffImage image;
+  image.Add("STR#", 0, StrList({"A", "B", "C"}, true), 0x0000);
+  ASSERT_TRUE(image.WriteFile("Strings.iff"));
+  ASSERT_TRUE(LoadMessageTable());
+  EXPECT_EQ(Text(3, 0), "C");
+  EXPECT_EQ(Text(3, 7), "C");
+}
+
+TEST_F(MessageFileTest, LoadColumnIsTheLanguageCurrentAtLoad) {
+  IffImage image;
+  image.Add("STR#", 0, StrList({"A"}));
+  ASSERT_TRUE(image.WriteFile("Strings.iff"));
+  currentLanguage = 4;
+  ASSERT_TRUE(LoadMessageTable());
+  EXPECT_EQ(Text(1, 3), "A");
+  EXPECT_EQ(Text(1, 0), "A");
+}
+
+TEST_F(MessageFileTest, FileWithoutItsMessagesIsRefused) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"not a resource file", "just text"},
+      {"empty resource file", IffImage().Bytes()},
+      {"only another id",
+       [] {
+         IffImage image;
+         image.Add("STR#", 1, StrList({"A"}));
+         return image.Bytes();
+       }()},
+      {"only a variant",
+       [] {
+         IffImage image;
+         image.Add("STR#", 0, StrList({"A"}), 0x0510);
+         return image.Bytes();
+       }()},
+      {"data past the end of the file",
+       [] {
+         IffImage image;
+         image.Add("STR#", 0, StrList({"A"}));
+         std::string bytes = image.Bytes();
+         return bytes.substr(0, bytes.size() - 1);
+       }()},
+  };
+  for (const Case& c : cases) {
+    {
+      std::FILE* out = std::fopen("Strings.iff", "wb");
+      ASSERT_NE(out, nullptr);
+      std::fwrite(c.bytes.data(), 1, c.bytes.size(), out);
+      std::fclose(out);
+    }
+    EXPECT_FALSE(LoadMessageTable()) << c.what;
+    EXPECT_EQ(messageTable.Count(0), 0) << c.what;
+    EXPECT_EQ(folder.Read("Strings.iff"), c.bytes) << c.what;
+  }
+}
+
+TEST_F(MessageFileTest, MissingFileIsRefusedAndNotCreated) {
+  EXPECT_FALSE(LoadMessageTable());
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+}  // namespace
+}  // namespace strings
