@@ -7,7 +7,7 @@
 #include "strings/iff/iff_file.h"
 #include "strings/iff/iff_format.h"
 #include "strings/iff/testing/scratch_folder.h"
-#include "strings/messages/current_language.h"
+#include "strings/messages/language.h"
 #include "strings/messages/str_conversion.h"
 #include "strings/messages/string_table.h"
 

@@ -3,7 +3,7 @@
 #include "strings/bounded_string.h"
 #include "strings/iff/iff_file.h"
 #include "strings/iff/iff_format.h"
-#include "strings/messages/message_table.h"
+#include "strings/messages/message_text.h"
 #include "strings/messages/str_conversion.h"
 
 namespace strings {

@@ -7,8 +7,8 @@
 #include "strings/iff/testing/iff_image.h"
 #include "strings/iff/testing/scratch_folder.h"
 #include "strings/iff/testing/str_data.h"
-#include "strings/messages/current_language.h"
-#include "strings/messages/message_table.h"
+#include "strings/messages/language.h"
+#include "strings/messages/message_text.h"
 
 namespace strings {
 namespace {
@@ -19,17 +19,12 @@ using iff_testing::StrList;
 
 class MessageFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    messageTable.Clear();
-    currentLanguage = 1;
-  }
-  void TearDown() override {
-    messageTable.Clear();
-    currentLanguage = 1;
-  }
+  MessageFileTest() { ResetMessages(); }
+  ~MessageFileTest() override { ResetMessages(); }
 
-  static std::string Text(int32_t p, int32_t col) {
-    return messageTable.GetText(p, col).value_or("<none>");
+  static std::string Text(int p, int col) {
+    const std::string* text = messageTable.GetText(p, col);
+    return text != nullptr ? *text : "<none>";
   }
 
   iff_testing::ScratchFolder folder;
@@ -52,7 +47,7 @@ TEST_F(MessageFileTest, LoadsEveryLanguageAndFillsTheOthersFromColumn0) {
     EXPECT_EQ(Text(1, col), "one") << col;
     EXPECT_EQ(Text(2, col), "two") << col;
   }
-  EXPECT_EQ(messageTable.GetComment(1, 1), std::nullopt) << "not copied";
+  EXPECT_EQ(messageTable.GetComment(1, 1), nullptr) << "not copied";
   EXPECT_EQ(folder.Read("Strings.iff"), image.Bytes()) << "never written";
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "strings/iff/testing/str_data.h"
+#include "strings/messages/language.h"
 #include "strings/messages/string_table.h"
 
 namespace strings {
@@ -18,12 +19,14 @@ using iff_testing::StrListWithComments;
 // The filled columns as "col:text/comment,text,...|" (no comment: no slash).
 std::string Render(const StringTable& table) {
   std::string out;
-  for (int32_t col = 0; col < StringTable::kColumns; ++col) {
+  for (int col = 0; col < kLanguageCount; ++col) {
     if (table.Count(col) == 0) continue;
     out += std::to_string(col) + ":";
-    for (int32_t p = 1; p <= table.Count(col); ++p) {
+    for (int p = 1; p <= table.Count(col); ++p) {
       out += *table.GetText(p, col);
-      if (auto comment = table.GetComment(p, col)) out += "/" + *comment;
+      if (const std::string* comment = table.GetComment(p, col)) {
+        out += "/" + *comment;
+      }
       out += p < table.Count(col) ? "," : "|";
     }
   }

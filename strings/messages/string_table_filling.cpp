@@ -1,53 +1,33 @@
-// The operations that fill a string table.
+// The operations that fill a string table entry by entry.
 #include <algorithm>
 
 #include "strings/messages/string_table.h"
 
 namespace strings {
 
-namespace {
-
-bool IsColumn(int32_t col) { return col >= 0 && col < StringTable::kColumns; }
-
-}  // namespace
-
-int32_t StringTable::Count(int32_t col) const {
-  return IsColumn(col) ? static_cast<int32_t>(columns_[col].size()) : 0;
+StringTable::Column* StringTable::MutableColumnAt(int col) {
+  return const_cast<Column*>(ColumnAt(col));
 }
 
-std::optional<std::string> StringTable::GetComment(int32_t p,
-                                                   int32_t col) const {
-  if (!IsColumn(col) || p < 1 || p > Count(col)) return std::nullopt;
-  return columns_[col][p - 1].comment;
+void StringTable::InsertText(int p, int col, const std::string& text) {
+  Column* column = MutableColumnAt(col);
+  if (column == nullptr) return;
+  const int position = std::clamp(p, 1, Count(col) + 1);
+  column->insert(column->begin() + (position - 1), Entry{text, std::nullopt});
 }
 
-void StringTable::SetText(int32_t p, int32_t col, const char* text) {
-  if (!IsColumn(col)) return;
-  std::vector<Entry>& column = columns_[col];
-  std::string copy = text != nullptr ? text : "";
-  if (p >= 1 && p <= Count(col)) {
-    column[p - 1].text = std::move(copy);
-  } else if (p == Count(col) + 1) {
-    column.push_back(Entry{std::move(copy), std::nullopt});
-  }
+void StringTable::SetComment(int p, int col,
+                             std::optional<std::string> comment) {
+  if (p < 1 || p > Count(col)) return;
+  (*MutableColumnAt(col))[static_cast<size_t>(p) - 1].comment =
+      std::move(comment);
 }
 
-void StringTable::InsertText(int32_t p, int32_t col, const char* text) {
-  if (!IsColumn(col)) return;
-  std::vector<Entry>& column = columns_[col];
-  p = std::clamp(p, 1, Count(col) + 1);
-  column.insert(column.begin() + (p - 1),
-                Entry{text != nullptr ? text : "", std::nullopt});
-}
-
-void StringTable::SetComment(int32_t p, int32_t col, const char* comment) {
-  if (!IsColumn(col) || p < 1 || p > Count(col)) return;
-  std::optional<std::string>& stored = columns_[col][p - 1].comment;
-  if (comment != nullptr) {
-    stored = comment;
-  } else {
-    stored.reset();
-  }
+const std::string* StringTable::GetComment(int p, int col) const {
+  if (p < 1 || p > Count(col)) return nullptr;
+  const std::optional<std::string>& comment =
+      (*ColumnAt(col))[static_cast<size_t>(p) - 1].comment;
+  return comment ? &*comment : nullptr;
 }
 
 }  // namespace strings

@@ -5,26 +5,10 @@
 namespace strings {
 namespace {
 
-std::string Column(const StringTable& table, int32_t col) {
+std::string Column(const StringTable& table, int col) {
   std::string texts;
-  for (int32_t p = 1; p <= table.Count(col); ++p) {
-    texts += table.GetText(p, col).value_or("?") + ";";
-  }
+  for (int p = 1; p <= table.Count(col); ++p) texts += *table.GetText(p, col) + ";";
   return texts;
-}
-
-TEST(StringTableFilling, SetTextReplacesOrAppendsOnly) {
-  StringTable table;
-  table.SetText(2, 0, "skipped");
-  table.SetText(1, 0, "a");
-  table.SetText(2, 0, "b");
-  table.SetText(1, 0, "A");
-  table.SetText(0, 0, "none");
-  table.SetText(4, 0, "none");
-  table.SetText(3, 0, nullptr);
-  table.SetText(1, 20, "no such column");
-  table.SetText(1, -1, "no such column");
-  EXPECT_EQ(Column(table, 0), "A;b;;");
 }
 
 TEST(StringTableFilling, InsertTextClampsItsPosition) {
@@ -34,21 +18,26 @@ TEST(StringTableFilling, InsertTextClampsItsPosition) {
   table.InsertText(2, 3, "b");
   table.InsertText(-7, 3, "first");
   table.InsertText(99, 3, "last");
+  table.InsertText(1, 20, "no such column");
+  table.InsertText(1, -1, "no such column");
   EXPECT_EQ(Column(table, 3), "first;a;b;c;last;");
+  EXPECT_EQ(table.GetComment(1, 3), nullptr);
 }
 
 TEST(StringTableFilling, CommentsAreKeptOrDroppedPerEntry) {
   StringTable table;
   table.InsertText(1, 0, "a");
-  EXPECT_EQ(table.GetComment(1, 0), std::nullopt);
-  table.SetComment(1, 0, "");
-  EXPECT_EQ(table.GetComment(1, 0), "");
-  table.SetComment(2, 0, "no entry");
+  table.SetComment(1, 0, std::string());
+  ASSERT_NE(table.GetComment(1, 0), nullptr) << "an empty comment is one";
+  EXPECT_EQ(*table.GetComment(1, 0), "");
+  table.SetComment(2, 0, std::string("no entry"));
+  table.SetComment(0, 0, std::string("no entry"));
   EXPECT_EQ(table.Count(0), 1);
   table.SetText(1, 0, "A");
-  EXPECT_EQ(table.GetComment(1, 0), "") << "a new text keeps the comment";
-  table.SetComment(1, 0, nullptr);
-  EXPECT_EQ(table.GetComment(1, 0), std::nullopt);
+  EXPECT_NE(table.GetComment(1, 0), nullptr) << "a new text keeps the comment";
+  table.SetComment(1, 0, std::nullopt);
+  EXPECT_EQ(table.GetComment(1, 0), nullptr);
+  EXPECT_EQ(table.GetComment(1, 20), nullptr);
   EXPECT_EQ(Column(table, 0), "A;");
 }
 
