@@ -1,4 +1,7 @@
-// Loading a message table of 2,000 messages in 20 languages.
+// Loading a message table of 2,000 messages in 20 languages. The entry
+// count of a STR# resource is a signed 16-bit number, so one resource holds
+// at most 32,767 entries: the file carries 16 languages of 2,000 messages
+// (32,000 entries), and the load fills the other 4 columns with copies.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -14,11 +17,12 @@ namespace strings {
 namespace {
 
 constexpr int kMessages = 2000;
+constexpr int kLanguagesInFile = 16;
 constexpr int kLanguages = 20;
 
 void WriteMessageFile() {
   std::vector<iff_testing::LanguageEntry> entries;
-  for (int language = 1; language <= kLanguages; ++language) {
+  for (int language = 1; language <= kLanguagesInFile; ++language) {
     for (int message = 1; message <= kMessages; ++message) {
       entries.push_back({static_cast<uint8_t>(language),
                          "Message " + std::to_string(message) +
