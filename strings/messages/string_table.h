@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "strings/iff/resource_file.h"
 #include "strings/messages/language.h"
 
 namespace strings {
@@ -26,6 +28,24 @@ class StringTable {
   // exist.
   int Count(int col) const;
 
+  // Puts a new entry with |text| and no comment at position |p| of column
+  // |col| (below 1 taken as 1, beyond count + 1 as count + 1); the entries
+  // from there on move one position down.
+  void InsertText(int p, int col, const std::string& text);
+  // Replaces the comment of entry |p| (1 to count); none removes it.
+  void SetComment(int p, int col, std::optional<std::string> comment);
+  // The comment of entry |p|; null when it has none or does not exist.
+  const std::string* GetComment(int p, int col) const;
+
+  // Names the resource that LoadStringTable reads, and takes the column of
+  // the language current now as the load column. The file is used only
+  // while loading.
+  void SetUp(ResourceFile* file, uint32_t type, int16_t id);
+  // Empties the table and fills it from its resource, every column without
+  // texts of its own taking copies of column 0: 0; -1 when there is no open
+  // source file; the file's last result when the resource does not load.
+  int LoadStringTable();
+
  private:
   struct Entry {
     std::string text;
@@ -34,8 +54,13 @@ class StringTable {
   using Column = std::vector<Entry>;
 
   const Column* ColumnAt(int col) const;
+  Column* MutableColumnAt(int col);
 
   std::array<Column, kLanguageCount> columns_;
+  ResourceFile* source_file_ = nullptr;
+  uint32_t source_type_ = 0;
+  int16_t source_id_ = 0;
+  uint8_t load_column_ = 0;
 };
 
 }  // namespace strings
