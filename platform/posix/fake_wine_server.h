@@ -10,6 +10,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -18,12 +19,15 @@ namespace platform {
 class FakeWineServer {
  public:
   // Works below /tmp/.wine-<uid>, as upstream Wine does, or, given a
-  // |debian_name|, below /tmp/<debian_name>, named in the prefix's file
-  // "wineserver".
+  // |debian_name|, below $TMPDIR/<debian_name> (/tmp without TMPDIR), named
+  // in the prefix's file "wineserver", as Debian's Wine does.
   explicit FakeWineServer(const std::string& prefix,
                           const std::string& debian_name = "") {
+    const char* temporary = getenv("TMPDIR");
     root_ = debian_name.empty() ? "/tmp/.wine-" + std::to_string(geteuid())
-                                : "/tmp/" + debian_name;
+            : temporary != nullptr && *temporary != '\0'
+                ? std::string(temporary) + "/" + debian_name
+                : "/tmp/" + debian_name;
     if (!debian_name.empty()) {
       FILE* name = std::fopen((prefix + "/wineserver").c_str(), "w");
       std::fputs(debian_name.c_str(), name);

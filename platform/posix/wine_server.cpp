@@ -6,6 +6,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -20,6 +21,10 @@ std::vector<std::string> ServerRoots(const std::string& prefix_folder) {
   std::string name;
   if (std::getline(named, name) && !name.empty() &&
       name.find('/') == std::string::npos && name != "." && name != "..") {
+    const char* temporary = std::getenv("TMPDIR");
+    if (temporary != nullptr && *temporary != '\0') {
+      roots.push_back(std::string(temporary) + "/" + name);
+    }
     roots.push_back("/tmp/" + name);
   }
   return roots;
