@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/posix/wine_server.h"
 
 namespace platform {
 namespace {
@@ -114,10 +115,15 @@ class WineInterop : public ::testing::Test {
     RunProgram({wine64_, "wineboot"});
   }
 
-  // Ends the server, which writes the registry back to system.reg first.
+  // Ends the server, which writes the registry back to system.reg before it
+  // exits, and waits for its end. Without a server nothing is run: the
+  // wineserver command would start one.
   static void StopWine() {
+    if (!WineServerRunning(prefix_)) return;
     RunProgram({wineserver_, "-k"});
-    RunProgram({wineserver_, "-w"});
+    for (int wait = 0; wait < 600 && WineServerRunning(prefix_); ++wait) {
+      usleep(100000);
+    }
   }
 
   static int Reg(const std::vector<std::string>& arguments, std::string* output = nullptr) {
