@@ -15,6 +15,9 @@
 namespace platform {
 namespace {
 
+// Test names of a table of cases: each case's own name.
+auto NameOf = [](const auto& info) { return std::string(info.param.name); };
+
 class FileSystemConformance : public ::testing::Test {
  protected:
   FileSystem& files_ = BackendFiles();
@@ -49,6 +52,8 @@ struct CopyFailure {
   uint32_t error;
 };
 
+void PrintTo(const CopyFailure& c, std::ostream* out) { *out << c.name; }
+
 class CopyFailures : public FileSystemConformance,
                      public ::testing::WithParamInterface<CopyFailure> {};
 
@@ -70,9 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         CopyFailure{"MissingTargetFolderIs3", "present.txt",
                     "nowhere\\copy.txt", 3},
         CopyFailure{"FolderAsSourceIs5", "folder", "copy.txt", 5}),
-    [](const ::testing::TestParamInfo<CopyFailure>& info) {
-      return std::string(info.param.name);
-    });
+    NameOf);
 
 TEST_F(FileSystemConformance, CopyReplacesAnExistingFile) {
   box_.WriteText("a.txt", "new contents");
@@ -143,6 +146,8 @@ struct PathFailure {
   uint32_t error;
 };
 
+void PrintTo(const PathFailure& c, std::ostream* out) { *out << c.name; }
+
 class DeleteFailures : public FileSystemConformance,
                        public ::testing::WithParamInterface<PathFailure> {};
 
@@ -151,8 +156,6 @@ TEST_P(DeleteFailures, FailWithTheWin32Error) {
   EXPECT_FALSE(files_.DeleteFile(box_.Path(GetParam().path)));
   EXPECT_EQ(GetLastError(), GetParam().error);
 }
-
-auto NameOf = [](const auto& info) { return std::string(info.param.name); };
 
 INSTANTIATE_TEST_SUITE_P(
     Delete, DeleteFailures,
@@ -183,11 +186,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FileSystemConformance, CreateDirectoryMakesOnlyTheLastFolder) {
   ASSERT_TRUE(files_.CreateDirectory(box_.Path("one"))) << GetLastError();
-  ASSERT_TRUE(files_.CreateDirectory(box_.Path("one\\two"))) << GetLastError();
+  ASSERT_TRUE(files_.CreateDirectory(box_.Path("one\\two\\")))
+      << GetLastError();
   EXPECT_EQ(files_.GetFileAttributes(box_.Path("one\\two")) &
                 kFileAttributeDirectory,
             kFileAttributeDirectory);
 }
+
+class RemoveDirectoryFailures
+    : public FileSystemConformance,
+      public ::testing::WithParamInterface<PathFailure> {};
+
+TEST_P(RemoveDirectoryFailures, FailWithTheWin32Error) {
+  box_.MakeFolder("full");
+  box_.WriteText("full\\a.txt", "");
+  EXPECT_FALSE(files_.RemoveDirectory(box_.Path(GetParam().path)));
+  EXPECT_EQ(GetLastError(), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RemoveDirectory, RemoveDirectoryFailures,
+    ::testing::Values(PathFailure{"MissingIs2", "missing", 2},
+                      PathFailure{"MissingParentIs3", "nowhere\\x", 3},
+                      PathFailure{"NotEmptyIs145", "full", 145},
+                      PathFailure{"FileIs267", "full\\a.txt", 267}),
+    NameOf);
 
 TEST_F(FileSystemConformance, RemoveDirectoryNeedsAnEmptyFolder) {
   box_.MakeFolder("folder");
@@ -253,12 +276,38 @@ TEST_F(FileSystemConformance, MoveFileExReplaceExistingReplaces) {
             kInvalidFileAttributes);
 }
 
-TEST_F(FileSystemConformance, MoveFileCanChangeOnlyTheLetterCase) {
+// A move to the same name in another letter case succeeds (Windows then
+// shows the new spelling, Wine keeps the old one) and loses nothing.
+TEST_F(FileSystemConformance, MoveFileToTheSameNameInAnotherCaseSucceeds) {
   box_.WriteText("name.txt", "x");
   ASSERT_TRUE(files_.MoveFile(box_.Path("name.txt"), box_.Path("NAME.TXT")))
       << GetLastError();
-  EXPECT_EQ(FindAll(box_.Path("*")),
-            (std::set<std::string>{".", "..", "NAME.TXT"}));
+  EXPECT_EQ(FindAll(box_.Path("*")).size(), 3u);
+  EXPECT_EQ(box_.ReadText("Name.Txt"), "x");
+}
+
+TEST_F(FileSystemConformance, MoveFileMovesAReadOnlyFile) {
+  box_.WriteText("a.txt", "a");
+  ASSERT_TRUE(files_.SetFileAttributes(box_.Path("a.txt"),
+                                       kFileAttributeReadonly));
+  ASSERT_TRUE(files_.MoveFile(box_.Path("a.txt"), box_.Path("b.txt")))
+      << GetLastError();
+  EXPECT_NE(files_.GetFileAttributes(box_.Path("b.txt")) &
+                kFileAttributeReadonly,
+            0u);
+}
+
+TEST_F(FileSystemConformance, MoveFileExDoesNotReplaceAReadOnlyFileIs5) {
+  ASSERT_TRUE(files_.LookUpMoveFileEx());
+  box_.WriteText("a.txt", "a");
+  box_.WriteText("b.txt", "b");
+  ASSERT_TRUE(files_.SetFileAttributes(box_.Path("b.txt"),
+                                       kFileAttributeReadonly));
+  EXPECT_FALSE(files_.MoveFileEx(box_.Path("a.txt"), box_.Path("b.txt"),
+                                 kMoveFileReplaceExisting));
+  EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+  EXPECT_EQ(box_.ReadText("b.txt"), "b");
+  EXPECT_EQ(box_.ReadText("a.txt"), "a");
 }
 
 // --- Find ---
@@ -278,6 +327,8 @@ struct PatternCase {
   const char* pattern;
   std::set<std::string> matches;
 };
+
+void PrintTo(const PatternCase& c, std::ostream* out) { *out << c.name; }
 
 class FindPatternCases : public FindPatterns,
                          public ::testing::WithParamInterface<PatternCase> {};
@@ -305,7 +356,10 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"QuestionMarksInTheMiddle", "g??ma.*", {"gamma.dat"}},
         PatternCase{"Prefix", "no*", {"noext"}},
         PatternCase{"FolderByName", "sub", {"Sub"}},
-        PatternCase{"NoMatchIs2", "*.exe", {}}),
+        PatternCase{"PrefixStarDotStarMatchesNamesWithoutADot", "n*.*",
+                    {"noext"}},
+        PatternCase{"NoMatchIs2", "*.exe", {}},
+        PatternCase{"EmptyPatternIs2", "", {}}),
     NameOf);
 
 TEST_F(FindPatterns, DotAndDotDotComeFirstAndCarryTheFolderAttribute) {
@@ -354,6 +408,8 @@ struct DispositionCase {
   uint32_t error;          // GetLastError() after it
   const char* contents;    // the file afterwards; null when it is missing
 };
+
+void PrintTo(const DispositionCase& c, std::ostream* out) { *out << c.name; }
 
 class Dispositions : public FileSystemConformance,
                      public ::testing::WithParamInterface<DispositionCase> {};
@@ -413,6 +469,33 @@ TEST_F(FileSystemConformance, CreateFileInAMissingFolderIs3) {
   EXPECT_EQ(GetLastError(), kErrorPathNotFound);
 }
 
+TEST_F(FileSystemConformance, AFolderOpensOnlyWithBackupSemantics) {
+  box_.MakeFolder("folder");
+  EXPECT_EQ(files_.CreateFile(box_.Path("folder"), kGenericRead,
+                              kFileShareRead, kOpenExisting,
+                              kFileAttributeNormal),
+            kInvalidHandle);
+  EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+  Handle folder = files_.CreateFile(box_.Path("folder"), kGenericRead,
+                                    kFileShareRead, kOpenExisting,
+                                    kFileFlagBackupSemantics);
+  ASSERT_NE(folder, kInvalidHandle) << GetLastError();
+  EXPECT_TRUE(files_.CloseHandle(folder));
+}
+
+TEST_F(FileSystemConformance, CreateAlwaysWithTheReadOnlyAttribute) {
+  Handle file = files_.CreateFile(box_.Path("a.txt"), kGenericWrite, 0,
+                                  kCreateAlways, kFileAttributeReadonly);
+  ASSERT_NE(file, kInvalidHandle) << GetLastError();
+  uint32_t done = 0;
+  EXPECT_TRUE(files_.WriteFile(file, "abc", 3, &done));
+  EXPECT_TRUE(files_.CloseHandle(file));
+  EXPECT_NE(files_.GetFileAttributes(box_.Path("a.txt")) &
+                kFileAttributeReadonly,
+            0u);
+  EXPECT_EQ(box_.ReadText("a.txt"), "abc");
+}
+
 TEST_F(FileSystemConformance, AReadOnlyFileOpensForReadingOnly) {
   box_.WriteText("a.txt", "text");
   ASSERT_TRUE(files_.SetFileAttributes(box_.Path("a.txt"),
@@ -435,6 +518,16 @@ TEST_F(FileSystemConformance, NamesMatchWithoutRegardToCase) {
   EXPECT_EQ(box_.ReadText("MixedCase.txt"), "second");
   EXPECT_EQ(FindAll(box_.Path("*.txt")),
             (std::set<std::string>{"MixedCase.txt"}));
+}
+
+// Names are ANSI text (Windows-1252): "Été.txt" is found again as written,
+// and under its other letter case.
+TEST_F(FileSystemConformance, AnsiNamesRoundTrip) {
+  box_.MakeFolder("Soci\xe9t\xe9");
+  box_.WriteText("Soci\xe9t\xe9\\\xc9t\xe9.txt", "summer");
+  EXPECT_EQ(FindAll(box_.Path("soci\xc9t\xc9\\*.txt")),
+            (std::set<std::string>{"\xc9t\xe9.txt"}));
+  EXPECT_EQ(box_.ReadText("SOCI\xc9T\xc9\\\xe9T\xc9.TXT"), "summer");
 }
 
 TEST_F(FileSystemConformance, ForwardSlashesSeparateToo) {
@@ -478,8 +571,12 @@ TEST_F(FileSystemConformance, PointerAndEndOfFile) {
   EXPECT_EQ(files_.SetFilePointer(file, 0, kFileBegin), 0u);
   ASSERT_TRUE(files_.ReadFile(file, buffer, sizeof buffer, &done));
   EXPECT_EQ(std::string(buffer, done), std::string("0123\0\0\0\0x", 9));
+  EXPECT_EQ(files_.SetFilePointer(file, 0, 7), kInvalidSetFilePointer);
+  EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
   EXPECT_TRUE(files_.FlushFileBuffers(file));
   EXPECT_TRUE(files_.CloseHandle(file));
+  EXPECT_FALSE(files_.ReadFile(file, buffer, sizeof buffer, &done));
+  EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
 }
 
 TEST_F(FileSystemConformance, HandlesKeepTheirAccess) {
@@ -501,6 +598,8 @@ TEST_F(FileSystemConformance, HandlesKeepTheirAccess) {
   char buffer[4];
   EXPECT_FALSE(files_.ReadFile(writer, buffer, sizeof buffer, &done));
   EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+  EXPECT_FALSE(files_.SetEndOfFile(reader));
+  EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
   EXPECT_TRUE(files_.CloseHandle(writer));
   EXPECT_FALSE(files_.CloseHandle(writer));
   EXPECT_EQ(GetLastError(), kErrorInvalidHandle);

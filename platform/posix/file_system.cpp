@@ -15,6 +15,7 @@
 
 #include "platform/backend.h"
 #include "platform/last_error.h"
+#include "platform/posix/ansi_names.h"
 #include "platform/posix/errno_errors.h"
 #include "platform/posix/file_copy.h"
 #include "platform/posix/folder_entries.h"
@@ -104,10 +105,8 @@ bool ComesBefore(const FindData& a, const FindData& b) {
   return std::lexicographical_compare(
       a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
       [](char x, char y) {
-        auto fold = [](char c) {
-          return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        return fold(x) < fold(y);
+        return static_cast<unsigned char>(UpperAnsi(x)) <
+               static_cast<unsigned char>(UpperAnsi(y));
       });
 }
 
@@ -346,11 +345,12 @@ Handle PosixFileSystem::FindFirstFile(const std::string& pattern,
     return kInvalidHandle;
   }
   Search search;
-  for (const std::string& name : names) {
+  for (const std::string& linux_name : names) {
+    const std::string name = AnsiNameOf(linux_name);
     if (folder.is_root && (name == "." || name == "..")) continue;
     if (name_pattern.empty() || !MatchesWildcard(name_pattern, name)) continue;
     struct stat status;
-    std::string linux_path = folder.linux_path + "/" + name;
+    std::string linux_path = folder.linux_path + "/" + linux_name;
     if (!StatusOf(linux_path, &status)) continue;  // gone meanwhile
     FindData data;
     data.attributes = AttributesOf(status);

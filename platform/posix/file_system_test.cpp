@@ -207,10 +207,12 @@ TEST_F(PosixFiles, RemovingTheCurrentFolderIsASharingViolation) {
   EXPECT_TRUE(files_.RemoveDirectory(Windows("here")));
 }
 
-TEST_F(PosixFiles, RemoveDirectoryOfAFileIs267) {
-  Write("a.txt", "");
-  EXPECT_FALSE(files_.RemoveDirectory(Windows("a.txt")));
-  EXPECT_EQ(GetLastError(), kErrorDirectory);
+// As on Windows (Wine keeps the old spelling).
+TEST_F(PosixFiles, MoveFileToAnotherLetterCaseRenames) {
+  Write("name.txt", "x");
+  ASSERT_TRUE(files_.MoveFile(Windows("name.txt"), Windows("Name.TXT")));
+  EXPECT_EQ(Read(Linux("Name.TXT")), "x");
+  EXPECT_NE(access(Linux("name.txt").c_str(), F_OK), 0);
 }
 
 TEST_F(PosixFiles, MoveFileExNeedsTheLookUp) {

@@ -1,11 +1,9 @@
 #include "platform/posix/wildcard.h"
 
+#include "platform/posix/ansi_names.h"
+
 namespace platform {
 namespace {
-
-char Fold(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // "*" and "?" matching, backtracking to the last "*" on a mismatch.
 bool MatchesPlain(const std::string& pattern, const std::string& name) {
@@ -18,7 +16,7 @@ bool MatchesPlain(const std::string& pattern, const std::string& name) {
       star = p++;
       star_name = n;
     } else if (p < pattern.size() &&
-               (pattern[p] == '?' || Fold(pattern[p]) == Fold(name[n]))) {
+               (pattern[p] == '?' || UpperAnsi(pattern[p]) == UpperAnsi(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string::npos) {

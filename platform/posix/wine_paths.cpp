@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/posix/ansi_names.h"
 #include "platform/posix/errno_errors.h"
 #include "platform/posix/folder_entries.h"
 #include "platform/win32_values.h"
@@ -96,6 +97,9 @@ WindowsPath WindowsPathOf(const std::string& real_path,
     if (c == '/') c = '\\';
   }
   AppendComponents(rest, &result.components);
+  for (std::string& component : result.components) {
+    component = AnsiNameOf(component);
+  }
   return result;
 }
 
@@ -180,8 +184,8 @@ bool FullPath(const std::string& text, const std::vector<Drive>& drives,
   return true;
 }
 
-// The entry of |folder| named |name| without regard to case, when there is
-// exactly one; empty otherwise.
+// The entry of |folder| whose ANSI name is |name| without regard to case,
+// when there is exactly one; empty otherwise.
 std::string UniqueCaseInsensitiveMatch(const std::string& folder,
                                        const std::string& name) {
   std::vector<std::string> names;
@@ -189,7 +193,7 @@ std::string UniqueCaseInsensitiveMatch(const std::string& folder,
   std::string match;
   int matches = 0;
   for (const std::string& entry : names) {
-    if (SameNameIgnoringCase(entry, name)) {
+    if (SameNameIgnoringCase(AnsiNameOf(entry), name)) {
       match = entry;
       ++matches;
     }
@@ -261,7 +265,7 @@ bool MapWindowsPath(const std::string& windows_path, MappedPath* mapped,
   for (size_t i = 0; i < full.components.size(); ++i) {
     const std::string& component = full.components[i];
     if (i + 1 == full.components.size()) mapped->parent_found = IsFolder(current);
-    std::string candidate = JoinLinux(current, component);
+    std::string candidate = JoinLinux(current, LinuxNameOf(component));
     mapped->as_written = candidate;
     struct stat st;
     if (lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) {
@@ -272,14 +276,6 @@ bool MapWindowsPath(const std::string& windows_path, MappedPath* mapped,
   }
   mapped->linux_path = current;
   if (full.components.empty()) mapped->as_written = current;
-  return true;
-}
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
   return true;
 }
 

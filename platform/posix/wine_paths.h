@@ -12,7 +12,8 @@
 //   on the text, as Windows does, never above a drive's root;
 // - a component that does not exist as written stands for the one entry of
 //   its folder whose name differs from it only in letter case, when there is
-//   exactly one.
+//   exactly one;
+// - Windows paths are ANSI text, names on disk UTF-8 (ansi_names.h).
 #pragma once
 
 #include <cstdint>
@@ -59,8 +60,5 @@ struct MappedPath {
 // (kErrorInvalidName).
 bool MapWindowsPath(const std::string& windows_path, MappedPath* mapped,
                     uint32_t* error);
-
-// True when |a| and |b| differ at most in the letter case of ASCII letters.
-bool SameNameIgnoringCase(const std::string& a, const std::string& b);
 
 }  // namespace platform

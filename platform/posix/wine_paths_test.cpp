@@ -29,7 +29,8 @@ class WinePrefixFixture : public ::testing::Test {
     drive_c_ = prefix_ + "/drive_c";
     for (const std::string& path :
          {prefix_, prefix_ + "/dosdevices", drive_c_, drive_c_ + "/Game",
-          drive_c_ + "/Game/Data", root_ + "/outside"}) {
+          drive_c_ + "/Game/Data", drive_c_ + "/Soci\xc3\xa9t\xc3\xa9",
+          root_ + "/outside"}) {
       ASSERT_EQ(mkdir(path.c_str(), 0777), 0) << path;
     }
     ASSERT_EQ(symlink("../drive_c", (prefix_ + "/dosdevices/c:").c_str()), 0);
@@ -122,6 +123,11 @@ TEST_F(WinePrefixFixture, WindowsFormPrefersTheClosestDrive) {
   EXPECT_EQ(WindowsFormOf(outside), expected);
 }
 
+TEST_F(WinePrefixFixture, WindowsFormIsAnsiText) {
+  EXPECT_EQ(WindowsFormOf(drive_c_ + "/Soci\xc3\xa9t\xc3\xa9"),
+            "C:\\Soci\xe9t\xe9");
+}
+
 TEST_F(WinePrefixFixture, CurrentFolderRoundTrip) {
   ASSERT_EQ(chdir((drive_c_ + "/Game/Data").c_str()), 0);
   std::string current;
@@ -169,7 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"C:\\Game\\data\\file.txt\\x", "/Game/Data/File.TXT/x", false},
         MapCase{"C:\\Game\\readme", "/Game/readme", true},
         MapCase{"C:\\Game\\README", "/Game/README", true},
-        MapCase{"D:\\File.txt", "/Game/Data/File.TXT", true}));
+        MapCase{"D:\\File.txt", "/Game/Data/File.TXT", true},
+        MapCase{"C:\\Soci\xe9t\xe9\\a", "/Soci\xc3\xa9t\xc3\xa9/a", true},
+        MapCase{"C:\\SOCI\xc9T\xc9\\a", "/Soci\xc3\xa9t\xc3\xa9/a", true},
+        MapCase{"C:\\Game\\\x80.txt", "/Game/\xe2\x82\xac.txt", true}));
 
 TEST_F(WinePrefixFixture, ADriveLetterOtherThanTheCurrentOneStartsAtItsRoot) {
   ASSERT_EQ(chdir((drive_c_ + "/Game/Data").c_str()), 0);
@@ -204,12 +213,6 @@ TEST(WinePrefix, DefaultsToDotWineInHome) {
   std::string home = getenv("HOME") != nullptr ? getenv("HOME") : "";
   EXPECT_EQ(WinePrefix(), home + "/.wine");
   if (old != nullptr) setenv("WINEPREFIX", saved.c_str(), 1);
-}
-
-TEST(SameNameIgnoringCase, FoldsOnlyAsciiLetters) {
-  EXPECT_TRUE(SameNameIgnoringCase("Game.EXE", "game.exe"));
-  EXPECT_FALSE(SameNameIgnoringCase("game.exe", "game.ex"));
-  EXPECT_FALSE(SameNameIgnoringCase("a[", "A{"));
 }
 
 }  // namespace
