@@ -207,6 +207,19 @@ TEST_F(PosixFiles, RemovingTheCurrentFolderIsASharingViolation) {
   EXPECT_TRUE(files_.RemoveDirectory(Windows("here")));
 }
 
+// As on Windows; Wine 8 replaces the read-only file.
+TEST_F(PosixFiles, MoveFileExDoesNotReplaceAReadOnlyFileIs5) {
+  Write("a.txt", "a");
+  Write("b.txt", "b");
+  ASSERT_EQ(chmod(Linux("b.txt").c_str(), 0444), 0);
+  ASSERT_TRUE(files_.LookUpMoveFileEx());
+  EXPECT_FALSE(files_.MoveFileEx(Windows("a.txt"), Windows("b.txt"),
+                                 kMoveFileReplaceExisting));
+  EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+  EXPECT_EQ(Read(Linux("b.txt")), "b");
+  EXPECT_EQ(Read(Linux("a.txt")), "a");
+}
+
 // As on Windows (Wine keeps the old spelling).
 TEST_F(PosixFiles, MoveFileToAnotherLetterCaseRenames) {
   Write("name.txt", "x");
