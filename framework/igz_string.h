@@ -6,6 +6,17 @@
 
 #include "framework/igz_unknown.h"
 
+// Checks printf-style arguments by the C99 rules. GCC calls them gnu_printf
+// on every target (its plain printf means Microsoft's rules on MinGW);
+// clang knows only printf.
+#if defined(__clang__)
+#define RZ_PRINTF_FORMAT(format_index, first_argument) \
+  __attribute__((format(printf, format_index, first_argument)))
+#else
+#define RZ_PRINTF_FORMAT(format_index, first_argument) \
+  __attribute__((format(gnu_printf, format_index, first_argument)))
+#endif
+
 class cIGZString : public cIGZUnknown {
  public:
   static constexpr uint32_t kInterfaceId = 0x089B7DC8;
@@ -50,7 +61,7 @@ class cIGZString : public cIGZUnknown {
   // both mark 64-bit integers. Output longer than 32,768 bytes leaves the
   // contents empty.
   virtual cIGZString& Format(const char* format, ...)
-      __attribute__((format(gnu_printf, 2, 3))) = 0;
+      RZ_PRINTF_FORMAT(2, 3) = 0;
 
  protected:
   ~cIGZString() = default;

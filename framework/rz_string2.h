@@ -42,7 +42,7 @@ class cRZString2 : public cRZUnknown<cIGZString>, public std::string {
   // the first that holds the whole output gives the contents. A null
   // format gives an empty string.
   cRZString2& Format(const char* format, ...) override
-      __attribute__((format(gnu_printf, 2, 3)));
+      RZ_PRINTF_FORMAT(2, 3);
 
  private:
   void FormatArguments(const char* format, va_list args);
