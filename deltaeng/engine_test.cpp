@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +29,9 @@ using Tree = std::map<std::string, std::string>;  // relative path -> bytes
 
 std::string Str(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::string EditedText(const std::string& s, double fraction) {
+  return Str(Edited(Bytes(s), fraction, 99));
+}
 
 // One file of the test product, before and after the patch.
 struct FileSpec {
@@ -379,6 +385,38 @@ TEST_F(EngineTest, RefusesAReadOnlyFileBeforeChangingAnything) {
   EXPECT_EQ(Run(PatchAndFolder()), kResultFileFailed);
   EXPECT_NE(script_.all().find("readme.txt is read-only"), std::string::npos) << script_.all();
   platform::Files().SetFileAttributes(Game() + "\\readme.txt", platform::kFileAttributeNormal);
+  EXPECT_EQ(Snapshot(), Side(files, false));
+}
+
+// A program that runs from the install folder cannot be replaced: Windows
+// would replace it at its next start; the Linux stand-in fails the patch.
+TEST_F(EngineTest, AFileInUseFailsThePatchOnLinux) {
+  if (std::system("sleep 0 >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no shell with sleep: the program cannot be started here";
+  std::ifstream program("/bin/sleep", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(program), {}};
+  ASSERT_FALSE(bytes.empty());
+  const std::vector<FileSpec> files = {{"Game.exe", bytes, EditedText(bytes, 0.01)},
+                                       {"readme.txt", "Old readme.\n", std::nullopt}};
+  Lay(Side(files, false));
+  PutPatch(MakePatch(files));
+  // The sandbox lies below the current folder, under the name that ends
+  // its Windows path.
+  const std::string root = box_.Root().substr(box_.Root().rfind('\\') + 1);
+  const std::string exe = "./" + root + "/game/Game.exe";
+  ASSERT_EQ(std::system(("chmod +x " + exe + " && (" + exe + " 30 & echo $! > " + root +
+                         "/pid)").c_str()), 0);
+  // Running once its file can no longer be opened for writing.
+  std::string pid;
+  for (int i = 0; i < 100 && (pid.empty() || std::ofstream(exe, std::ios::app)); ++i) {
+    std::ifstream(root + "/pid") >> pid;
+    std::system("sleep 0.02");
+  }
+  const int32_t result = Run(PatchAndFolder());
+  std::system(("kill " + pid).c_str());
+  EXPECT_EQ(result, kResultFileFailed) << script_.all();
+  EXPECT_NE(script_.all().find("Game.exe is in use; close the program that uses it and try again."),
+            std::string::npos) << script_.all();
   EXPECT_EQ(Snapshot(), Side(files, false));
 }
 
