@@ -150,13 +150,14 @@ class WindowDecoder {
       case vcdiff::kAdd:
         if (size > static_cast<uint64_t>(data_.end - data_.at))
           return Damaged("an ADD reads past the end of the data section");
-        std::memcpy(out, data_.at, size);
+        if (size > 0) std::memcpy(out, data_.at, size);
         data_.at += size;
         break;
       case vcdiff::kRun:
         if (data_.at == data_.end)
           return Damaged("a RUN reads past the end of the data section");
-        std::memset(out, *data_.at++, size);
+        if (size > 0) std::memset(out, *data_.at, size);
+        ++data_.at;
         break;
       default: {
         Status status = Copy(step.mode, size, out);
@@ -191,6 +192,7 @@ class WindowDecoder {
     cache_.Update(address);
     if (address >= here)
       return Damaged("a COPY reads from beyond the bytes decoded so far");
+    if (size == 0) return Status::Ok();
     if (address < source_size_) {
       uint64_t n = source_size_ - address;
       if (n > size) n = size;

@@ -115,6 +115,8 @@ TEST(VcdiffDecoder, DecodesEveryInstructionAndAddressMode) {
                            "", Adler32(reinterpret_cast<const uint8_t*>("xyz"), 3)}),
        "xyz"},
       {"empty window", Window({0, 0, 0, 0, "", "", ""}), ""},
+      {"copy of nothing into an empty window",
+       Window({vcdiff::kWindowSource, 10, 0, 0, "", Codes({CopyCode(0, 0), 0}), Codes({0})}), ""},
       {"no window", "", ""},
   };
   for (const auto& c : cases) {
