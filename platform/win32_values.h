@@ -37,6 +37,7 @@ constexpr uint32_t kErrorDirectory = 267;
 constexpr uint32_t kErrorFilenameExcedRange = 206;
 constexpr uint32_t kErrorFileTooLarge = 223;
 constexpr uint32_t kErrorMoreData = 234;
+constexpr uint32_t kErrorInvalidFlags = 1004;
 constexpr uint32_t kErrorNoUnicodeTranslation = 1113;
 constexpr uint32_t kErrorBadExeFormat = 193;
 constexpr uint32_t kErrorCantAccessFile = 1920;
@@ -118,8 +119,13 @@ constexpr uint16_t kKeyEvent = 0x0001;
 constexpr uint32_t kCpAcp = 0;
 constexpr uint32_t kCpUtf8 = 65001;
 constexpr uint32_t kMbPrecomposed = 0x1;
-constexpr uint32_t kWcCompositeCheck = 0x200;
+constexpr uint32_t kMbErrInvalidChars = 0x8;
+constexpr uint32_t kWcDiscardNs = 0x10;
+constexpr uint32_t kWcSepChars = 0x20;
 constexpr uint32_t kWcDefaultChar = 0x40;
+constexpr uint32_t kWcErrInvalidChars = 0x80;
+constexpr uint32_t kWcCompositeCheck = 0x200;
+constexpr uint32_t kWcNoBestFitChars = 0x400;
 
 // Shell-link resolution results (HRESULT values).
 constexpr int32_t kSOk = 0;
