@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,7 @@ class Xdelta3 : public ::testing::Test {
     if (std::system("xdelta3 -V >/dev/null 2>&1") != 0)
       GTEST_SKIP() << "xdelta3 is not installed: the interoperation is not checked";
     folder_ = std::filesystem::temp_directory_path() /
-              ("deltaeng_xdelta3_" + std::to_string(std::rand()));
+              ("deltaeng_xdelta3_" + std::to_string(std::random_device()()));
     std::filesystem::create_directories(folder_);
   }
   void TearDown() override {
