@@ -95,9 +95,15 @@ class WineInterop : public ::testing::Test {
 
   static void TearDownTestSuite() {
     if (prefix_.empty()) return;
-    StopWine();
+    // A Wine process still starting when its server ended may start a new
+    // one that writes into the prefix again: stop and remove until gone.
+    for (int attempt = 0; attempt < 50 && fs::exists(prefix_); ++attempt) {
+      StopWine();
+      std::error_code ignored;
+      fs::remove_all(prefix_, ignored);
+      if (fs::exists(prefix_)) usleep(200000);
+    }
     unsetenv("WINEPREFIX");
-    fs::remove_all(prefix_);
   }
 
   void SetUp() override {
