@@ -125,7 +125,7 @@ TEST_F(EndToEnd, PatchbuildExplainsItself) {
   EXPECT_EQ(Text("out").rfind("Usage: patchbuild [OPTIONS] OLD NEW PATCH\n", 0), 0u) << Text("out");
   EXPECT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " old new"), 2);
   EXPECT_EQ(Text("err").rfind("patchbuild: give OLD, NEW and PATCH\n", 0), 0u) << Text("err");
-  EXPECT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --product P old missing x.pat"), 1);
+  EXPECT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --product P old new\\\\Game.exe x.pat"), 1);
   EXPECT_EQ(Text("err"), "patchbuild: the old and the new version must both be folders or both files\n");
   EXPECT_FALSE(fs::exists(folder_ / "x.pat"));
 }

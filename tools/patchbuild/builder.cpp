@@ -47,16 +47,16 @@ struct Pair {
 
 bool PairFiles(const BuildOptions& options, std::vector<Pair>* pairs,
                std::string* error) {
-  const bool old_folder = IsFolder(options.old_path);
-  if (old_folder != IsFolder(options.new_path)) {
-    *error = "the old and the new version must both be folders or both files";
-    return false;
-  }
   for (const std::string* path : {&options.old_path, &options.new_path}) {
     if (!Exists(*path)) {
       *error = *path + " does not exist";
       return false;
     }
+  }
+  const bool old_folder = IsFolder(options.old_path);
+  if (old_folder != IsFolder(options.new_path)) {
+    *error = "the old and the new version must both be folders or both files";
+    return false;
   }
   if (!old_folder) {
     pairs->push_back({options.old_path, options.new_path,

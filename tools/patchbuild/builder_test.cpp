@@ -83,7 +83,7 @@ TEST_F(BuilderTest, ReportsWhatItCannotBuild) {
   const struct {
     const char* name;
     void (*change)(BuildOptions&, const platform::Sandbox&);
-    const char* error;
+    std::string error;
   } cases[] = {
       {"no product", [](BuildOptions& o, const platform::Sandbox&) { o.product.clear(); },
        "the patch needs a product name"},
@@ -91,10 +91,10 @@ TEST_F(BuilderTest, ReportsWhatItCannotBuild) {
        [](BuildOptions& o, const platform::Sandbox&) { o.registry_value = "Path"; },
        "a registry value needs its key"},
       {"missing old", [](BuildOptions& o, const platform::Sandbox& b) { o.old_path = b.Path("none"); },
-       "both be folders or both files"},
+       box_.Path("none") + " does not exist"},
       {"folder and file",
        [](BuildOptions& o, const platform::Sandbox& b) { o.new_path = b.Path("new\\Game.exe"); },
-       "both be folders or both files"},
+       "the old and the new version must both be folders or both files"},
   };
   for (const auto& c : cases) {
     BuildOptions options = options_;
