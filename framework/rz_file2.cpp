@@ -179,43 +179,37 @@ bool cRZFile2::ReadExactly(void* destination, uint32_t count) {
 }
 
 bool cRZFile2::Read(void* destination, uint32_t& count) {
+  // Small buffered reads mostly lie inside the read window; a window that
+  // holds bytes means the file is open and buffered, with nothing pending.
+  if (count != 0 && count <= AvailableInReadWindow()) {
+    TakeFromReadWindow(static_cast<uint8_t*>(destination), count);
+    return true;
+  }
+  return ReadFromFile(destination, count);
+}
+
+bool cRZFile2::ReadFromFile(void* destination, uint32_t& count) {
   if (!open_) {
     count = 0;
     return false;
   }
   if (pending_ != 0) WriteOut();
-  if (read_size_ != 0) {
-    return ReadBuffered(static_cast<uint8_t*>(destination), count);
-  }
-  uint32_t read = 0;
-  const bool result =
-      platform::Files().ReadFile(handle_, destination, count, &read);
-  physical_position_ = result ? physical_position_ + read : SystemPosition();
-  logical_position_ = physical_position_;
-  count = read;
-  return result;
-}
-
-bool cRZFile2::InsideReadWindow(uint32_t position) const {
-  const int64_t at = static_cast<int32_t>(position);
-  return at >= read_window_start_ &&
-         at < int64_t{read_window_start_} + read_window_length_;
-}
-
-bool cRZFile2::ReadBuffered(uint8_t* destination, uint32_t& count) {
-  uint32_t remaining = count;
-  if (InsideReadWindow(logical_position_)) {
-    const uint32_t offset =
-        logical_position_ - static_cast<uint32_t>(read_window_start_);
-    const uint32_t taken = std::min(remaining, read_window_length_ - offset);
-    std::memcpy(destination, read_storage_.data() + offset, taken);
-    logical_position_ += taken;
-    destination += taken;
-    remaining -= taken;
-  }
-  bool result = true;
   platform::FileSystem& files = platform::Files();
-  while (remaining != 0) {
+  if (read_size_ == 0) {
+    uint32_t read = 0;
+    const bool result = files.ReadFile(handle_, destination, count, &read);
+    physical_position_ = result ? physical_position_ + read : SystemPosition();
+    logical_position_ = physical_position_;
+    count = read;
+    return result;
+  }
+  // What the window holds from the logical position on, then fresh
+  // windows until the request is met or the file ends.
+  uint8_t* bytes = static_cast<uint8_t*>(destination);
+  uint32_t delivered = std::min(count, AvailableInReadWindow());
+  if (delivered != 0) TakeFromReadWindow(bytes, delivered);
+  bool result = true;
+  while (delivered != count) {
     read_window_length_ = 0;
     if (physical_position_ != logical_position_ &&
         SeekTo(logical_position_) != logical_position_) {
@@ -232,13 +226,11 @@ bool cRZFile2::ReadBuffered(uint8_t* destination, uint32_t& count) {
     read_window_length_ = read;
     physical_position_ += read;
     if (read == 0) break;  // end of file
-    const uint32_t taken = std::min(remaining, read);
-    std::memcpy(destination, read_storage_.data(), taken);
-    logical_position_ += taken;
-    destination += taken;
-    remaining -= taken;
+    const uint32_t taken = std::min(count - delivered, read);
+    TakeFromReadWindow(bytes + delivered, taken);
+    delivered += taken;
   }
-  count -= remaining;
+  count = delivered;
   return result;
 }
 
@@ -248,6 +240,17 @@ bool cRZFile2::WriteExactly(const void* source, uint32_t count) {
 }
 
 bool cRZFile2::Write(const void* source, uint32_t& count) {
+  // Small buffered writes mostly join pending bytes; pending bytes mean
+  // the file is open and buffered, with no read window.
+  if (pending_ != 0 && count != 0 && count <= write_size_ - pending_) {
+    AppendPending(static_cast<const uint8_t*>(source), count);
+    logical_position_ += count;
+    return true;
+  }
+  return WriteToFile(source, count);
+}
+
+bool cRZFile2::WriteToFile(const void* source, uint32_t& count) {
   if (!open_) {
     count = 0;
     return false;
@@ -259,7 +262,9 @@ bool cRZFile2::Write(const void* source, uint32_t& count) {
     SeekTo(logical_position_);
   }
   if (write_size_ != 0) {
-    const bool result = WriteBehind(static_cast<const uint8_t*>(source), count);
+    // The count stays as asked, and so does the advance, whatever the
+    // write-outs on the way gave.
+    const bool result = WriteBehind(source, count);
     logical_position_ += count;
     return result;
   }
@@ -273,20 +278,15 @@ bool cRZFile2::Write(const void* source, uint32_t& count) {
   return result;
 }
 
-bool cRZFile2::WriteBehind(const uint8_t* source, uint32_t count) {
+bool cRZFile2::WriteBehind(const void* source, uint32_t count) {
   if (count == 0) return true;
   if (pending_ == 0) write_window_start_ = physical_position_;
-  if (count <= write_size_ - pending_) {
-    std::memcpy(write_storage_.data() + pending_, source, count);
-    pending_ += count;
-    return true;
-  }
+  const uint8_t* bytes = static_cast<const uint8_t*>(source);
   bool result = true;
   while (result && count != 0) {
     const uint32_t taken = std::min(count, write_size_ - pending_);
-    std::memcpy(write_storage_.data() + pending_, source, taken);
-    pending_ += taken;
-    source += taken;
+    AppendPending(bytes, taken);
+    bytes += taken;
     count -= taken;
     if (pending_ == write_size_) result = WriteOut() == WriteOutcome::kWritten;
   }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "framework/igz_file.h"
@@ -70,11 +71,34 @@ class cRZFile2 : public cRZUnknown<cIGZFile> {
 
   // The system's current file pointer.
   uint32_t SystemPosition() const;
-  bool InsideReadWindow(uint32_t position) const;
-  // Reads through the read-ahead window.
-  bool ReadBuffered(uint8_t* destination, uint32_t& count);
-  // Appends to the write-behind buffer, writing it out each time it fills.
-  bool WriteBehind(const uint8_t* source, uint32_t count);
+  // The bytes of the read window from the logical position on.
+  uint32_t AvailableInReadWindow() const {
+    const uint32_t offset =
+        logical_position_ - static_cast<uint32_t>(read_window_start_);
+    return offset < read_window_length_ ? read_window_length_ - offset : 0;
+  }
+  // Delivers |count| bytes of the read window (at least 1, no more than
+  // there are) from the logical position on, and advances past them.
+  void TakeFromReadWindow(uint8_t* destination, uint32_t count) {
+    std::memcpy(destination,
+                read_storage_.data() + (logical_position_ -
+                                        static_cast<uint32_t>(read_window_start_)),
+                count);
+    logical_position_ += count;
+  }
+  // Appends |count| bytes (at least 1, no more than there is room for) to
+  // the pending ones.
+  void AppendPending(const uint8_t* source, uint32_t count) {
+    std::memcpy(write_storage_.data() + pending_, source, count);
+    pending_ += count;
+  }
+  // Read and Write beyond what the buffers alone can serve.
+  bool ReadFromFile(void* destination, uint32_t& count);
+  bool WriteToFile(const void* source, uint32_t& count);
+  // Appends to the write buffer, writing it out each time it fills; stops
+  // at the first write-out that fails. The logical position is the
+  // caller's to advance.
+  bool WriteBehind(const void* source, uint32_t count);
   // Hands the pending bytes to the system. On failure they are dropped and
   // the system's file pointer is taken.
   WriteOutcome WriteOut();
