@@ -37,6 +37,7 @@ constexpr uint32_t kErrorDirectory = 267;
 constexpr uint32_t kErrorFilenameExcedRange = 206;
 constexpr uint32_t kErrorFileTooLarge = 223;
 constexpr uint32_t kErrorMoreData = 234;
+constexpr uint32_t kErrorOperationAborted = 995;
 constexpr uint32_t kErrorInvalidFlags = 1004;
 constexpr uint32_t kErrorNoUnicodeTranslation = 1113;
 constexpr uint32_t kErrorBadExeFormat = 193;
@@ -112,8 +113,14 @@ constexpr uint32_t kCtrlCloseEvent = 2;
 constexpr uint32_t kCtrlLogoffEvent = 5;
 constexpr uint32_t kCtrlShutdownEvent = 6;
 
-// Console input records.
+// Console input modes, input records and key states.
+constexpr uint32_t kEnableProcessedInput = 0x1;
+constexpr uint32_t kEnableLineInput = 0x2;
+constexpr uint32_t kEnableEchoInput = 0x4;
 constexpr uint16_t kKeyEvent = 0x0001;
+constexpr uint32_t kLeftAltPressed = 0x2;
+constexpr uint32_t kLeftCtrlPressed = 0x8;
+constexpr uint32_t kEnhancedKey = 0x100;
 
 // Code pages and conversion flags.
 constexpr uint32_t kCpAcp = 0;

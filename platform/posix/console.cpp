@@ -1,0 +1,268 @@
+#include "platform/console.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "platform/backend.h"
+#include "platform/code_page.h"
+#include "platform/last_error.h"
+#include "platform/posix/command_line.h"
+#include "platform/posix/console_control.h"
+#include "platform/posix/console_keys.h"
+
+namespace platform {
+namespace {
+
+// How long the rest of an escape sequence may take to arrive before the
+// bytes so far count as keys of their own.
+constexpr int kSequenceWaitMilliseconds = 50;
+
+class PosixConsole : public Console {
+ public:
+  // The terminal shows the bytes written as they are, in its own
+  // encoding; like Win32, the call fails without a console.
+  bool SetConsoleOutputCP(uint32_t /*code_page*/) override {
+    const Handle terminal = OpenTerminal();
+    if (terminal == kInvalidHandle) return false;
+    CloseConsole(terminal);
+    return true;
+  }
+
+  std::u16string GetCommandLineW() override {
+    const std::string line = JoinCommandLine(RecordedArguments());
+    const int size = MultiByteToWideChar(kCpUtf8, 0, line.c_str(), -1,
+                                         nullptr, 0);
+    std::u16string wide(size > 0 ? static_cast<size_t>(size) : 1, u'\0');
+    if (size > 0)
+      MultiByteToWideChar(kCpUtf8, 0, line.c_str(), -1, &wide[0], size);
+    wide.pop_back();  // the terminator
+    return wide;
+  }
+
+  bool SetConsoleCtrlHandler(CtrlHandler handler, bool add) override {
+    if (handler == nullptr) {
+      SetLastError(kErrorInvalidParameter);
+      return false;
+    }
+    const bool done =
+        add ? AddControlHandler(handler) : RemoveControlHandler(handler);
+    if (!done) SetLastError(add ? kErrorNotEnoughMemory : kErrorInvalidParameter);
+    return done;
+  }
+
+  Handle OpenConsoleInput() override { return OpenTerminal(); }
+  Handle OpenConsoleOutput() override { return OpenTerminal(); }
+
+  bool GetConsoleMode(Handle console, uint32_t* mode) override {
+    termios settings;
+    if (Find(console) == nullptr ||
+        tcgetattr(static_cast<int>(console), &settings) != 0) {
+      SetLastError(kErrorInvalidHandle);
+      return false;
+    }
+    *mode = ((settings.c_lflag & ISIG) ? kEnableProcessedInput : 0) |
+            ((settings.c_lflag & ICANON) ? kEnableLineInput : 0) |
+            ((settings.c_lflag & ECHO) ? kEnableEchoInput : 0);
+    return true;
+  }
+
+  // Each mode bit sets or clears its terminal flags; the flags that go
+  // with them (extended input, CR to LF, flow control) follow the
+  // terminal's settings at open when the bit is set and are cleared when it
+  // is not, so that setting back a mode read earlier restores the terminal.
+  bool SetConsoleMode(Handle console, uint32_t mode) override {
+    Terminal* terminal = Find(console);
+    if (terminal == nullptr) {
+      SetLastError(kErrorInvalidHandle);
+      return false;
+    }
+    termios settings = terminal->original;
+    const termios& original = terminal->original;
+    if (mode & kEnableProcessedInput) {
+      settings.c_lflag |= ISIG;
+    } else {
+      settings.c_lflag &= ~ISIG;
+      settings.c_iflag &= ~IXON;
+    }
+    if (mode & kEnableLineInput) {
+      settings.c_lflag |= ICANON;
+    } else {
+      settings.c_lflag &= ~(ICANON | IEXTEN);
+      settings.c_iflag &= ~(ICRNL | INLCR | IGNCR);
+      settings.c_cc[VMIN] = 1;
+      settings.c_cc[VTIME] = 0;
+    }
+    if (mode & kEnableEchoInput) {
+      settings.c_lflag |= ECHO | (original.c_lflag & ECHONL);
+    } else {
+      settings.c_lflag &= ~(ECHO | ECHONL);
+    }
+    if (tcsetattr(static_cast<int>(console), TCSANOW, &settings) != 0) {
+      SetLastError(kErrorInvalidHandle);
+      return false;
+    }
+    return true;
+  }
+
+  bool ReadConsoleInput(Handle console, InputRecord* record) override {
+    Terminal* terminal = Find(console);
+    if (terminal == nullptr) {
+      SetLastError(kErrorInvalidHandle);
+      return false;
+    }
+    const int fd = static_cast<int>(console);
+    std::string& pending = terminal->pending;
+    for (;;) {
+      const uint32_t signals_before = ControlSignalsArrived();
+      if (!pending.empty()) {
+        size_t used = DecodeTerminalKey(pending, false, record);
+        if (used == 0) {
+          pollfd more = {fd, POLLIN, 0};
+          const int ready = poll(&more, 1, kSequenceWaitMilliseconds);
+          if (ready == 0) used = DecodeTerminalKey(pending, true, record);
+          if (ready < 0 && InterruptedByControl(signals_before)) return false;
+        }
+        if (used > 0) {
+          pending.erase(0, used);
+          return true;
+        }
+      }
+      char bytes[64];
+      const ssize_t got = read(fd, bytes, sizeof bytes);
+      if (got > 0) {
+        pending.append(bytes, static_cast<size_t>(got));
+      } else if (got < 0 && errno == EINTR) {
+        if (InterruptedByControl(signals_before)) return false;
+      } else {  // the terminal hung up
+        SetLastError(kErrorReadFault);
+        return false;
+      }
+    }
+  }
+
+  bool WriteConsole(Handle console, const char* text, uint32_t length,
+                    uint32_t* written) override {
+    *written = 0;
+    if (Find(console) == nullptr) {
+      SetLastError(kErrorInvalidHandle);
+      return false;
+    }
+    while (*written < length) {
+      const ssize_t put = write(static_cast<int>(console), text + *written,
+                                length - *written);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        SetLastError(kErrorWriteFault);
+        return false;
+      }
+      *written += static_cast<uint32_t>(put);
+    }
+    return true;
+  }
+
+  bool CloseConsole(Handle console) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (terminals_.erase(console) == 0) {
+      SetLastError(kErrorInvalidHandle);
+      return false;
+    }
+    close(static_cast<int>(console));
+    return true;
+  }
+
+  bool IsCharacterDevice(int fd) override {
+    struct stat status;
+    return fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
+  }
+
+  // Linux has no text mode: only standard input is translated, by
+  // ReadStandardInputChar, until it is switched to binary.
+  void SetBinaryMode(int fd) override {
+    if (fd == 0) input_binary_ = true;
+  }
+
+  int ReadStandardInputChar() override {
+    bool interrupted = false;
+    const int c = ReadInputByte(&interrupted);
+    if (c != '\r' || input_binary_) return c;
+    const int next = ReadInputByte(&interrupted);
+    if (next == '\n') return '\n';
+    if (next != EOF) std::ungetc(next, stdin);
+    return c;
+  }
+
+ private:
+  struct Terminal {
+    termios original;
+    std::string pending;  // bytes read but not yet decoded
+  };
+
+  Handle OpenTerminal() {
+    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios settings;
+    if (fd < 0 || tcgetattr(fd, &settings) != 0) {
+      if (fd >= 0) close(fd);
+      SetLastError(kErrorInvalidHandle);
+      return kInvalidHandle;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    terminals_[fd] = Terminal{settings, std::string()};
+    return fd;
+  }
+
+  Terminal* Find(Handle console) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = terminals_.find(console);
+    return found == terminals_.end() ? nullptr : &found->second;
+  }
+
+  // After a wait ended by a signal: true, once the control handlers have
+  // run, when a control signal arrived since |signals_before|; a call so
+  // ended fails with kErrorOperationAborted.
+  static bool InterruptedByControl(uint32_t signals_before) {
+    if (ControlSignalsArrived() == signals_before) return false;
+    WaitForControlHandlers();
+    SetLastError(kErrorOperationAborted);
+    return true;
+  }
+
+  // One byte of standard input, or EOF; EOF also when a control signal
+  // interrupted the wait (|*interrupted| is then set, and stays set for the
+  // rest of the character).
+  static int ReadInputByte(bool* interrupted) {
+    if (*interrupted) return EOF;
+    for (;;) {
+      const uint32_t signals_before = ControlSignalsArrived();
+      errno = 0;
+      const int c = std::getc(stdin);
+      if (c != EOF || !std::ferror(stdin) || errno != EINTR) return c;
+      std::clearerr(stdin);
+      if (InterruptedByControl(signals_before)) {
+        *interrupted = true;
+        return EOF;
+      }
+    }
+  }
+
+  std::mutex mutex_;  // guards terminals_
+  std::map<Handle, Terminal> terminals_;
+  std::atomic<bool> input_binary_{false};
+};
+
+}  // namespace
+
+Console& BackendConsole() {
+  static PosixConsole console;
+  return console;
+}
+
+}  // namespace platform
