@@ -39,10 +39,12 @@ const char* Text(const void* data) {
 const char* Name(const char* name) { return name != nullptr ? name : kNoName; }
 
 // Standard error after what is pending on standard output, so that on a
-// console the dialogue shows in the order in which it was written.
+// console the dialogue shows in the order in which it was written; flushed,
+// since a C runtime may buffer standard error when it is not a console.
 void WriteError(const std::string& text) {
   std::fflush(stdout);
   std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
 }
 
 // A prompt template with the names that the engine passes, one per "%s".
@@ -139,19 +141,27 @@ const char* AskDirectory(const char* name) {
   return ReadNonEmptyAnswer() ? answerBuffer : defaultAnswer;
 }
 
+// Standard input that cannot seek (a pipe, a terminal) is never sought: a
+// C runtime may drop the bytes that it has buffered when a seek fails.
+bool InputCanSeek() { return std::ftell(stdin) >= 0; }
+
 void InputSize(int32_t* size) {
   platform::Consoles().SetBinaryMode(0);
   long end = -1;
-  if (std::fseek(stdin, 0, SEEK_END) == 0) end = std::ftell(stdin);
+  if (InputCanSeek() && std::fseek(stdin, 0, SEEK_END) == 0) {
+    end = std::ftell(stdin);
+    std::fseek(stdin, 0, SEEK_SET);
+  }
   if (size != nullptr)
     *size = end >= 0 && end <= INT32_MAX ? static_cast<int32_t>(end) : -1;
-  std::fseek(stdin, 0, SEEK_SET);
 }
 
+// Without a seekable input the bytes come in the order in which they
+// arrive, whatever the offset.
 void InputRead(const ReadRequest* request) {
   if (request == nullptr || request->destination == nullptr) return;
   char* destination = static_cast<char*>(request->destination);
-  std::fseek(stdin, request->offset, SEEK_SET);
+  if (InputCanSeek()) std::fseek(stdin, request->offset, SEEK_SET);
   const size_t read = std::fread(destination, 1, request->count, stdin);
   std::memset(destination + read, 0, request->count - read);
 }

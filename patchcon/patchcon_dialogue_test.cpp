@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console_child.h"
+#include "platform/file_system.h"
 #include "platform/win32_values.h"
 
 namespace {
@@ -328,7 +329,11 @@ TEST_F(DialogueTest, AFolderAnswerThatLeavesNoRoomForPatchIsRefused) {
     folder += (level > 0 ? "/" : "") + std::string(254, 'a' + level);
   std::error_code error;
   fs::create_directories(sandbox_ / folder, error);
-  if (error) GTEST_SKIP() << "this system does not take so long a path";
+  if (error || platform::Files().GetFileAttributes((sandbox_ / folder)
+                                                       .string()) ==
+                   platform::kInvalidFileAttributes) {
+    GTEST_SKIP() << "this system finds no folder by so long a path";
+  }
   std::string typed = folder;
   for (char& c : typed)
     if (c == '/') c = '\\';
