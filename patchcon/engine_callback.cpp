@@ -217,7 +217,7 @@ const char* ENGINE_CALL EngineCallback(uint32_t message, void* data) {
   const char* answer = HandleMessage(message, data);
   if (abortRequested) {
     std::fputs(kTerminationNotice, stdout);
-    if (outputRedirected) std::fputs(kTerminationNotice, stderr);
+    if (outputRedirected) WriteError(kTerminationNotice);
     return nullptr;
   }
   return answer;
