@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                     3},
         CopyFailure{"MissingTargetFolderIs3", "present.txt",
                     "nowhere\\copy.txt", 3},
-        CopyFailure{"FolderAsSourceIs5", "folder", "copy.txt", 5}),
+        CopyFailure{"FolderAsSourceIs5", "folder", "copy.txt", 5},
+        CopyFailure{"FolderAsTargetIs5", "present.txt", "folder", 5}),
     NameOf);
 
 TEST_F(FileSystemConformance, CopyReplacesAnExistingFile) {
@@ -379,6 +380,23 @@ TEST_F(FindPatterns, SearchInAMissingFolderIs3) {
   EXPECT_EQ(error, kErrorPathNotFound);
 }
 
+// A file where a folder should be: the search calls the name invalid (as
+// Wine does), the other calls do not find the path.
+TEST_F(FindPatterns, PathsBelowAFile) {
+  uint32_t error = 0;
+  EXPECT_TRUE(FindAll(box_.Path("noext\\*"), &error).empty());
+  EXPECT_EQ(error, kErrorInvalidName);
+  EXPECT_EQ(files_.GetFileAttributes(box_.Path("noext\\a")),
+            kInvalidFileAttributes);
+  EXPECT_EQ(GetLastError(), kErrorPathNotFound);
+  EXPECT_EQ(files_.CreateFile(box_.Path("noext\\a"), kGenericWrite, 0,
+                              kCreateAlways, kFileAttributeNormal),
+            kInvalidHandle);
+  EXPECT_EQ(GetLastError(), kErrorPathNotFound);
+  EXPECT_FALSE(files_.CreateDirectory(box_.Path("noext\\a")));
+  EXPECT_EQ(GetLastError(), kErrorPathNotFound);
+}
+
 TEST_F(FindPatterns, SearchInAFolderWrittenInAnotherCase) {
   box_.WriteText("Sub\\Inner.txt", "");
   EXPECT_EQ(FindAll(box_.Path("SUB\\*.TXT")),
@@ -515,6 +533,15 @@ TEST_F(FileSystemConformance, AnsiNamesRoundTrip) {
   EXPECT_EQ(FindAll(box_.Path("soci\xc9t\xc9\\*.txt")),
             (std::set<std::string>{"\xc9t\xe9.txt"}));
   EXPECT_EQ(box_.ReadText("SOCI\xc9T\xc9\\\xe9T\xc9.TXT"), "summer");
+}
+
+// Windows drops dots and blanks at the end of a path.
+TEST_F(FileSystemConformance, TrailingDotsAndBlanksAreDropped) {
+  box_.WriteText("a.txt", "a");
+  EXPECT_EQ(box_.ReadText("a.txt."), "a");
+  EXPECT_EQ(box_.ReadText("a.txt . ."), "a");
+  box_.WriteText("b.txt..", "b");
+  EXPECT_EQ(FindAll(box_.Path("b*")), (std::set<std::string>{"b.txt"}));
 }
 
 TEST_F(FileSystemConformance, ForwardSlashesSeparateToo) {

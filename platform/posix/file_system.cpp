@@ -341,7 +341,9 @@ Handle PosixFileSystem::FindFirstFile(const std::string& pattern,
   if (!Map(folder_text, &folder)) return kInvalidHandle;
   std::vector<std::string> names;
   if (!ReadFolder(folder.linux_path, &names)) {
-    Fail(errno == EACCES ? kErrorAccessDenied : kErrorPathNotFound);
+    Fail(errno == EACCES    ? kErrorAccessDenied
+         : errno == ENOTDIR ? kErrorInvalidName
+                            : kErrorPathNotFound);
     return kInvalidHandle;
   }
   Search search;

@@ -70,6 +70,34 @@ void AppendComponents(const std::string& text,
   }
 }
 
+// Windows drops the period that ends a folder name ("dir." is "dir") and
+// the periods and blanks that end the path ("a.txt ." is "a.txt").
+std::string TrimSegments(const std::string& text) {
+  std::string trimmed;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\\', start);
+    const bool last = end == std::string::npos;
+    if (last) end = text.size();
+    std::string segment = text.substr(start, end - start);
+    if (segment != "." && segment != "..") {
+      if (last) {
+        while (!segment.empty() &&
+               (segment.back() == '.' || segment.back() == ' ')) {
+          segment.pop_back();
+        }
+      } else if (segment.size() >= 2 && segment.back() == '.' &&
+                 segment[segment.size() - 2] != '.') {
+        segment.pop_back();
+      }
+    }
+    trimmed += segment;
+    if (!last) trimmed += '\\';
+    start = end + 1;
+  }
+  return trimmed;
+}
+
 std::string DriveFolder(char letter, const std::vector<Drive>& drives) {
   for (const Drive& drive : drives) {
     if (drive.letter == letter) return drive.folder;
@@ -174,7 +202,7 @@ bool FullPath(const std::string& text, const std::vector<Drive>& drives,
     full->drive = current.drive;
     if (rest.empty() || rest[0] != '\\') full->components = current.components;
   }
-  AppendComponents(rest, &full->components);
+  AppendComponents(TrimSegments(rest), &full->components);
   for (const std::string& component : full->components) {
     if (!ValidComponent(component)) {
       *error = kErrorInvalidName;

@@ -9,7 +9,9 @@
 //   root of the current folder's drive, "X:x" to the current folder when it
 //   is on X: and to the root of X: otherwise;
 // - backslash and slash both separate components; "." and ".." are resolved
-//   on the text, as Windows does, never above a drive's root;
+//   on the text, as Windows does, never above a drive's root; a folder
+//   name's last period and the periods and blanks at the end of the path
+//   are dropped, as Windows does;
 // - a component that does not exist as written stands for the one entry of
 //   its folder whose name differs from it only in letter case, when there is
 //   exactly one;

@@ -178,7 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"D:\\File.txt", "/Game/Data/File.TXT", true},
         MapCase{"C:\\Soci\xe9t\xe9\\a", "/Soci\xc3\xa9t\xc3\xa9/a", true},
         MapCase{"C:\\SOCI\xc9T\xc9\\a", "/Soci\xc3\xa9t\xc3\xa9/a", true},
-        MapCase{"C:\\Game\\\x80.txt", "/Game/\xe2\x82\xac.txt", true}));
+        MapCase{"C:\\Game\\\x80.txt", "/Game/\xe2\x82\xac.txt", true},
+        MapCase{"C:\\Game.\\Data\\File.txt. . ", "/Game/Data/File.TXT", true},
+        MapCase{"C:\\Game\\Data..\\x", "/Game/Data../x", false},
+        MapCase{"C:\\Game\\Data\\...", "/Game/Data", true}));
 
 TEST_F(WinePrefixFixture, ADriveLetterOtherThanTheCurrentOneStartsAtItsRoot) {
   ASSERT_EQ(chdir((drive_c_ + "/Game/Data").c_str()), 0);
