@@ -3,7 +3,8 @@
 // differs. Read-only is the absence of every write permission bit and is
 // checked by this code, since a process running as root passes every
 // permission check of the kernel. Share modes are accepted and not enforced:
-// Linux has no such locks between unrelated processes.
+// Linux has no such locks between unrelated processes. file_system.md lists
+// every place where the stand-in differs from Windows.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
