@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "deltaeng/engine_result.h"
+#include "deltaeng/replace_at_restart.h"
 #include "deltaeng/engine_test_callback.h"
 #include "deltaeng/test_data.h"
 #include "deltaeng/vcdiff_encoder.h"
@@ -29,9 +29,6 @@ using Tree = std::map<std::string, std::string>;  // relative path -> bytes
 
 std::string Str(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
-std::string EditedText(const std::string& s, double fraction) {
-  return Str(Edited(Bytes(s), fraction, 99));
-}
 
 // One file of the test product, before and after the patch.
 struct FileSpec {
@@ -388,36 +385,33 @@ TEST_F(EngineTest, RefusesAReadOnlyFileBeforeChangingAnything) {
   EXPECT_EQ(Snapshot(), Side(files, false));
 }
 
-// A program that runs from the install folder cannot be replaced: Windows
-// would replace it at its next start; the Linux stand-in fails the patch.
-TEST_F(EngineTest, AFileInUseFailsThePatchOnLinux) {
-  if (std::system("sleep 0 >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "no shell with sleep: the program cannot be started here";
-  std::ifstream program("/bin/sleep", std::ios::binary);
+// A program that runs from the install folder, this test's own: Windows
+// replaces it at its next start, after the reboot notice; the Linux
+// stand-in cannot, and the patch fails without changing anything.
+TEST_F(EngineTest, AProgramInUseIsReplacedAtTheNextStartOrFailsThePatch) {
+  const std::string self = ENGINE_TEST_PROGRAM;
+  std::ifstream program(self, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(program), {}};
   ASSERT_FALSE(bytes.empty());
-  const std::vector<FileSpec> files = {{"Game.exe", bytes, EditedText(bytes, 0.01)},
-                                       {"readme.txt", "Old readme.\n", std::nullopt}};
-  Lay(Side(files, false));
-  PutPatch(MakePatch(files));
-  // The sandbox lies below the current folder, under the name that ends
-  // its Windows path.
-  const std::string root = box_.Root().substr(box_.Root().rfind('\\') + 1);
-  const std::string exe = "./" + root + "/game/Game.exe";
-  ASSERT_EQ(std::system(("chmod +x " + exe + " && (" + exe + " 30 & echo $! > " + root +
-                         "/pid)").c_str()), 0);
-  // Running once its file can no longer be opened for writing.
-  std::string pid;
-  for (int i = 0; i < 100 && (pid.empty() || std::ofstream(exe, std::ios::app)); ++i) {
-    std::ifstream(root + "/pid") >> pid;
-    std::system("sleep 0.02");
+  PutPatch(MakePatch({{self, bytes, bytes + "appended"}}));
+  const int32_t result = Run(" \"" + box_.Path("update.pat") + "\" .");
+  std::ifstream after(self, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), bytes);
+  const std::string waiting = self + ".~new";
+  if (CanReplaceAtRestart()) {
+    EXPECT_EQ(result, kResultDone) << script_.all();
+    EXPECT_NE(script_.all().find("27: " + self + " -> "), std::string::npos) << script_.all();
+    EXPECT_NE(script_.all().find(" (srB)\n26: \n11: Patch complete"), std::string::npos)
+        << script_.all();
+    // The new version waits; without it the replacement at the next start
+    // finds nothing to do.
+    EXPECT_TRUE(platform::Files().DeleteFile(waiting));
+  } else {
+    EXPECT_EQ(result, kResultFileFailed) << script_.all();
+    EXPECT_NE(script_.all().find(self + " is in use; close the program that uses it and try again."),
+              std::string::npos) << script_.all();
+    EXPECT_EQ(platform::Files().GetFileAttributes(waiting), platform::kInvalidFileAttributes);
   }
-  const int32_t result = Run(PatchAndFolder());
-  std::system(("kill " + pid).c_str());
-  EXPECT_EQ(result, kResultFileFailed) << script_.all();
-  EXPECT_NE(script_.all().find("Game.exe is in use; close the program that uses it and try again."),
-            std::string::npos) << script_.all();
-  EXPECT_EQ(Snapshot(), Side(files, false));
 }
 
 TEST_F(EngineTest, ChecksWithoutChanging) {
