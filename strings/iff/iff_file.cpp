@@ -90,6 +90,8 @@ int32_t IffFile::OpenResourceFile(const BoundedString& name,
     return code;
   }
   header_map_offset_ = static_cast<int32_t>(map_offset);
+  // The search for room starts afresh in every file.
+  first_fit_start_ = -1;
   index_.emplace();
   if (map_offset == 0 || !IndexFromMap(map_offset)) IndexByWalk();
   // No map, current or old, is ever listed.
@@ -268,6 +270,9 @@ bool IffFile::IsLittleEndianData(const MemBlock* data) {
 int32_t IffFile::ReleaseResource(MemBlock* data) {
   ResourceEntry* entry = EntryOf(data, kIffNoSuchName);
   if (entry == nullptr) return LastResult();
+  // A resource never written would be lost with its data: it is written
+  // first, and stays attached when that fails.
+  if (entry->offset == -1 && WriteResource(data) != kIffOk) return LastResult();
   entry->data = nullptr;
   // A later load reads and converts afresh.
   entry->flags = entry->disk_flags;
@@ -368,15 +373,19 @@ void IffFile::CloseFileAndIndex() {
 
 int32_t IffFile::CloseResourceFile() {
   if (!IsFileOpen()) return SetResult(kIffNotOpen);
+  // The file closes even when its write-back fails; the failure is the
+  // result, so that nobody takes an unwritten file for a written one.
+  int32_t code = writable_ && dirty_ ? WriteBack() : kIffOk;
   CloseFileAndIndex();
-  return SetResult(kIffOk);
+  return SetResult(code);
 }
 
 int32_t IffFile::SuspendResourceFile() {
   if (!IsFileOpen()) return kIffNotOpen;
   kept_name_.emplace(file_->name.c_str());
+  int32_t code = writable_ && dirty_ ? WriteBack() : kIffOk;
   CloseFileAndIndex();
-  return kIffOk;
+  return code;
 }
 
 int32_t IffFile::ResumeResourceFile() {
@@ -387,43 +396,6 @@ int32_t IffFile::ResumeResourceFile() {
       *name, GetFileService().CanWriteFile(name->Text()));
   first_fit_start_ = 0;
   return code;
-}
-
-int32_t IffFile::CreateResourceFile(const BoundedString&) {
-  return kIffNotSupported;
-}
-
-int32_t IffFile::DeleteResourceFile(const BoundedString&) {
-  return kIffNotSupported;
-}
-
-int32_t IffFile::FlushResources() { return SetResult(kIffNotSupported); }
-
-int32_t IffFile::SetResourceId(MemBlock*, int16_t) {
-  return SetResult(kIffNotSupported);
-}
-
-int32_t IffFile::AddResource(MemBlock*, uint32_t, int16_t,
-                             const BoundedString&, bool) {
-  return SetResult(kIffNotSupported);
-}
-
-int32_t IffFile::AddResourceVariant(MemBlock*, uint32_t, int16_t,
-                                    const BoundedString&, uint8_t, bool) {
-  return SetResult(kIffNotSupported);
-}
-
-int32_t IffFile::WriteResource(MemBlock*) {
-  return SetResult(kIffNotSupported);
-}
-
-int32_t IffFile::RemoveResource(MemBlock*) {
-  return SetResult(kIffNotSupported);
-}
-
-int32_t IffFile::SetResourceIdAndName(MemBlock*, int16_t,
-                                      const BoundedString&) {
-  return SetResult(kIffNotSupported);
 }
 
 }  // namespace strings

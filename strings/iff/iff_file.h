@@ -1,8 +1,15 @@
 // The resource file object: reads a resource file through the file service,
 // indexes it from its resource map or, when it has no usable map, by
-// walking its resources, and loads resources into memory blocks. The
-// operations that change a file are not available in this object yet: they
-// give kIffNotSupported.
+// walking its resources, and loads resources into memory blocks. With write
+// access it also adds, rewrites, renames and removes resources, reusing the
+// space of removed ones, and a changed file gets a new map when it is closed.
+//
+// Writes are ordered so that the file can be read, by walking it, after a
+// stop at any point: the map offset of the file header is cleared before
+// the first change, a resource's data is written before the header that
+// makes it live, compaction moves each resource to its new place before its
+// old place is freed, and the new map and the header that points at it are
+// written last.
 #pragma once
 
 #include <cstdint>
@@ -101,6 +108,47 @@ class IffFile final : public ResourceFile {
   ResourceEntry* EntryOf(const MemBlock* data, int32_t missing,
                          uint32_t* type = nullptr);
   void CloseFileAndIndex();
+
+  // Writing (iff_file_write.cpp). Each gives a result code.
+  // Seeks to |offset| and writes |size| bytes.
+  int32_t WriteAt(int32_t offset, const void* buffer, int32_t size);
+  int32_t WriteResourceHeader(int32_t offset, const ResourceHeader& header);
+  // Writes a version 2.5 file header naming |map_offset| as the map; a map
+  // that the header named before becomes a free block first.
+  int32_t WriteFileHeader(int32_t map_offset);
+  // Marks the file as changed and, before its first change, clears the map
+  // offset of its header.
+  int32_t BeginChange();
+  int32_t FlushFile();
+  // Both need an open file with write access.
+  int32_t CheckWritable();
+  // Writes |entry|'s data and then its header at |offset|, and flushes.
+  int32_t WriteEntryAt(ResourceEntry* entry, uint32_t type, int32_t offset);
+  // Writes |entry| into room found for it; the room stays free on failure.
+  int32_t WriteEntryInNewRoom(ResourceEntry* entry, uint32_t type);
+  // The write-back of a changed file at close: unwritten resources,
+  // compaction when enough space is free, a new map.
+  int32_t WriteBack();
+
+  // Free space (iff_file_space.cpp).
+  // Reads the header of the resource at |offset| of the run; |*run_ends| is
+  // set when the run of resources ends there instead.
+  int32_t ReadRunHeader(int64_t offset, ResourceHeader* header,
+                        bool* run_ends);
+  // Turns the resource at |offset| into a free block.
+  int32_t MakeFreeBlock(int32_t offset);
+  // Frees the resource's place in the file and its data block.
+  int32_t FreeStorage(ResourceEntry* entry);
+  // Finds room for |data_size| bytes of data, first fit from where the last
+  // search ended, merging and splitting free blocks or appending at the end
+  // of the run. The room is left as a free block of exactly the resource's
+  // size at |*offset|, for the caller to write over.
+  int32_t FindRoom(int32_t data_size, int32_t* offset);
+  // Moves every live resource down over the free space and cuts the file.
+  int32_t Compact();
+  // Copies |count| bytes from |from| to |to| (ranges apart) through
+  // |buffer|, a piece at a time.
+  int32_t CopyBytes(int32_t from, int32_t to, int32_t count, MemBlock* buffer);
 
   FileHandle* file_ = nullptr;
   bool writable_ = false;

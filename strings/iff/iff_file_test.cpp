@@ -323,24 +323,6 @@ TEST_F(IffFileTest, ReservedOperationsAreNotSupported) {
   EXPECT_EQ(file.ReservedAction(data), kIffNotSupported);
 }
 
-TEST_F(IffFileTest, ChangingOperationsAreNotAvailable) {
-  EXPECT_EQ(file.CreateResourceFile(FileName("new.iff")), kIffNotSupported);
-  EXPECT_TRUE(folder.Read("new.iff").empty());
-  ASSERT_EQ(Open(SampleImage(), true), kIffOk);
-  MemBlock* data = file.GetResource(kText, 7, nullptr);
-  ResourceName name("n");
-  EXPECT_EQ(file.SetResourceId(data, 3), kIffNotSupported);
-  EXPECT_EQ(file.AddResource(data, kText, 3, name, true), kIffNotSupported);
-  EXPECT_EQ(file.AddResourceVariant(data, kText, 3, name, 1, true),
-            kIffNotSupported);
-  EXPECT_EQ(file.WriteResource(data), kIffNotSupported);
-  EXPECT_EQ(file.RemoveResource(data), kIffNotSupported);
-  EXPECT_EQ(file.SetResourceIdAndName(data, 3, name), kIffNotSupported);
-  EXPECT_EQ(file.FlushResources(), kIffNotSupported);
-  EXPECT_EQ(file.DeleteResourceFile(FileName("test.iff")), kIffNotSupported);
-  EXPECT_EQ(DataOf(file.GetResource(kText, 7, nullptr)), "seven");
-}
-
 TEST_F(IffFileTest, ClosingWritesNothing) {
   IffImage image = SampleImage();
   image.AddMap();
