@@ -1,22 +1,30 @@
 #include "platform/posix/command_line.h"
 
+#include <cstdlib>
+
 namespace platform {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::vector<std::string>& Recorded() {
-  static std::vector<std::string> arguments;
-  return arguments;
+struct Recorded {
+  std::vector<std::string> arguments;
+  std::string command_line;
+};
+
+Recorded& Record() {
+  static Recorded recorded;
+  return recorded;
 }
 
 }  // namespace
+
+const char kCommandLineVariable[] = "PLATFORM_COMMAND_LINE";
 
 std::vector<std::string> SplitCommandLine(const std::string& line) {
   std::vector<std::string> arguments;
   size_t i = 0;
   const size_t n = line.size();
-  // The program name: up to the first blank, or quoted; no escapes.
   std::string program;
   bool quoted = false;
   for (; i < n && (quoted || !IsBlank(line[i])); ++i) {
@@ -25,7 +33,7 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
     else
       program += line[i];
   }
-  if (n > 0) arguments.push_back(program);
+  arguments.push_back(program);
   for (;;) {
     while (i < n && IsBlank(line[i])) ++i;
     if (i >= n) break;
@@ -91,10 +99,34 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
-void RecordArguments(int argc, char** argv) {
-  Recorded().assign(argv, argv + argc);
+std::string CommandLineTail(const std::string& line) {
+  size_t i = 0;
+  bool quoted = false;
+  for (; i < line.size() &&
+         (quoted || static_cast<unsigned char>(line[i]) > ' ');
+       ++i) {
+    if (line[i] == '"') quoted = !quoted;
+  }
+  while (i < line.size() && static_cast<unsigned char>(line[i]) <= ' ') ++i;
+  return line.substr(i);
 }
 
-const std::vector<std::string>& RecordedArguments() { return Recorded(); }
+void RecordArguments(int argc, char** argv) {
+  Recorded& recorded = Record();
+  recorded.arguments.assign(argv, argv + argc);
+  const char* given = std::getenv(kCommandLineVariable);
+  if (given != nullptr && SplitCommandLine(given) == recorded.arguments) {
+    recorded.command_line = given;
+  } else {
+    recorded.command_line = JoinCommandLine(recorded.arguments);
+  }
+  unsetenv(kCommandLineVariable);
+}
+
+const std::vector<std::string>& RecordedArguments() {
+  return Record().arguments;
+}
+
+const std::string& RecordedCommandLine() { return Record().command_line; }
 
 }  // namespace platform
