@@ -107,6 +107,7 @@ TEST_F(ProcessConformance, ChildGetsTheExactCommandLine) {
       {program + " tail", "with blank\\window.exe tail"},
       {"\"" + program + "\"", ""},
       {"name\t\t x\\\"y\\\\\"z\"", "x\\\"y\\\\\"z\""},
+      {"name caf\xE9 \x80", "caf\xE9 \x80"},  // ANSI text kept
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -130,7 +131,6 @@ TEST_F(ProcessConformance, ArgumentsSplitByTheWindowsRules) {
       {"x\"\"y", {"xy"}},
       {"\"C:\\Program Files\\\" next", {"C:\\Program Files\" next"}},
       {"  spaced\t\ttabs  ", {"spaced", "tabs"}},
-      {"\xE9t\xE9 caf\xE9", {"\xE9t\xE9", "caf\xE9"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
@@ -206,6 +206,15 @@ TEST_F(ProcessConformance, StandInOnly_ExitCodeHasEightBits) {
   uint32_t exit_code = 0;
   ASSERT_TRUE(Run(program, "child", &exit_code)) << GetLastError();
   EXPECT_EQ(253u, exit_code);
+}
+
+TEST_F(ProcessConformance, StandInOnly_ArgumentsArriveInUtf8) {
+  // A Linux program gets the system's text; the entries hand the programs
+  // ANSI text again (see ChildGetsTheExactCommandLine).
+  const std::string program = PlaceConsoleChild("child.exe");
+  ASSERT_TRUE(Run(program, "child caf\xE9 \x80")) << GetLastError();
+  EXPECT_EQ((std::vector<std::string>{"child", "caf\xC3\xA9", "\xE2\x82\xAC"}),
+            Arguments());
 }
 
 TEST_F(ProcessConformance, StandInOnly_BatchFileIsNotInterpreted) {

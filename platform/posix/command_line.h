@@ -3,7 +3,9 @@
 // C runtime, and the whole line itself through the environment variable
 // PLATFORM_COMMAND_LINE; asking for its command line, it gets that line
 // when it matches its arguments, else its arguments joined back so that
-// splitting the result gives them again.
+// splitting the result gives them again. Arguments and lines here are the
+// system's text (UTF-8), as a Linux program receives them; the entries
+// hand the programs ANSI text.
 #pragma once
 
 #include <string>

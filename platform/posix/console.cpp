@@ -38,7 +38,7 @@ class PosixConsole : public Console {
   }
 
   std::u16string GetCommandLineW() override {
-    const std::string line = JoinCommandLine(RecordedArguments());
+    const std::string& line = RecordedCommandLine();
     const int size = MultiByteToWideChar(kCpUtf8, 0, line.c_str(), -1,
                                          nullptr, 0);
     std::u16string wide(size > 0 ? static_cast<size_t>(size) : 1, u'\0');

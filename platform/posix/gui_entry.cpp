@@ -1,8 +1,10 @@
+#include "platform/posix/ansi_names.h"
 #include "platform/posix/command_line.h"
 #include "platform/program_entry.h"
 
+// The program gets its command-line text in the ANSI code page.
 int main(int argc, char** argv) {
   platform::RecordArguments(argc, argv);
-  return GuiProgramMain(
-      platform::CommandLineTail(platform::RecordedCommandLine()));
+  return GuiProgramMain(platform::AnsiNameOf(
+      platform::CommandLineTail(platform::RecordedCommandLine())));
 }

@@ -1,8 +1,9 @@
 // Programs started by the stand-in. The program path is a Windows path,
-// mapped by the Wine prefix conventions (wine_paths.h). The new program's
-// arguments are its command line split by the Windows C runtime's rules,
-// and it gets the whole line too (command_line.h), so that it sees what a
-// Windows program would. It inherits the environment, the open descriptors
+// mapped by the Wine prefix conventions (wine_paths.h). The command line,
+// ANSI text, becomes the system's text (UTF-8, as names on disk are); the
+// new program's arguments are that line split by the Windows C runtime's
+// rules, and it gets the whole line too (command_line.h), so that what its
+// entry hands on is what a Windows program would get. It inherits the environment, the open descriptors
 // (the standard streams among them) and the current folder, and starts with
 // every signal at its default and none blocked, as a fresh program.
 //
@@ -28,6 +29,7 @@
 
 #include "platform/backend.h"
 #include "platform/last_error.h"
+#include "platform/posix/ansi_names.h"
 #include "platform/posix/command_line.h"
 #include "platform/posix/errno_errors.h"
 #include "platform/posix/wine_paths.h"
@@ -128,8 +130,9 @@ class PosixProcesses final : public Processes {
     if (!FindProgram(program, &file)) return false;
     IgnoredInterrupts ignored;
     pid_t child = 0;
-    const int error = Spawn(file, SplitCommandLine(command_line),
-                            ChildEnvironment(command_line), &child);
+    const std::string line = LinuxNameOf(command_line);
+    const int error = Spawn(file, SplitCommandLine(line),
+                            ChildEnvironment(line), &child);
     if (error == ENOEXEC) return Fail(kErrorBadExeFormat);
     if (error != 0) return FailWithErrno(error);
     int status = 0;
