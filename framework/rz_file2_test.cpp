@@ -274,7 +274,7 @@ TEST_F(cRZFile2Test, WriteBehindWritesLongRunsInBufferSizedPieces) {
   // Nothing pending: no system call at all.
   EXPECT_TRUE(file.Flush());
   EXPECT_EQ(counting.flushes, 1);
-  EXPECT_EQ(sandbox_.ReadText("new.bin"), "abcdefghijk");
+  EXPECT_EQ(BytesOnDisk(sandbox_.Path("new.bin")), "abcdefghijk");
 }
 
 TEST_F(cRZFile2Test, PendingBytesAreWrittenBeforeReadingAndSeeking) {
