@@ -51,4 +51,11 @@ void SetLanguageFromName(std::string name) {
   currentLanguage = code;
 }
 
+const char* LanguageName(LanguageCode code) {
+  for (const NamedLanguage& language : kNamedLanguages) {
+    if (language.code == code) return language.name;
+  }
+  return nullptr;
+}
+
 }  // namespace strings

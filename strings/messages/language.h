@@ -24,4 +24,8 @@ extern LanguageCode currentLanguage;
 // that is not one of the language names gives 1.
 void SetLanguageFromName(std::string name);
 
+// The name by which SetLanguageFromName selects |code| ("FRENCH"), or null
+// for the codes that no name selects (1, 12, 13 and those out of range).
+const char* LanguageName(LanguageCode code);
+
 }  // namespace strings

@@ -48,5 +48,17 @@ TEST(LanguageTest, NamesGiveTheirCodes) {
   ResetMessages();
 }
 
+TEST(LanguageTest, EveryNamedCodeHasItsName) {
+  for (LanguageCode code = 0; code <= kLanguageCount + 1; ++code) {
+    const char* name = LanguageName(code);
+    const bool unnamed = code < 2 || code == 12 || code == 13 || code > 20;
+    EXPECT_EQ(name == nullptr, unnamed) << code;
+    if (name == nullptr) continue;
+    SetLanguageFromName(name);
+    EXPECT_EQ(currentLanguage, code) << name;
+  }
+  ResetMessages();
+}
+
 }  // namespace
 }  // namespace strings
