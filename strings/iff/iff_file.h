@@ -43,6 +43,8 @@ class IffFile final : public ResourceFile {
   bool IsFileOpen() const override { return file_ != nullptr; }
   // The sum of the sizes of the file's free blocks (0 when closed).
   int32_t FreeBytes() const { return index_ ? index_->free_bytes : 0; }
+  // The index of the open file, for listing it (null when closed).
+  const ResourceIndex* Index() const { return index_ ? &*index_ : nullptr; }
 
   uint16_t CountTypes() override;
   uint32_t TypeAt(uint16_t position) override;

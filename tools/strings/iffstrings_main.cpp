@@ -1,0 +1,298 @@
+// iffstrings: builds the message file of an update package from a strings
+// source, dumps a message file back into one, and lists resource files.
+// See --help.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "strings/iff/iff_file.h"
+#include "strings/iff/iff_format.h"
+#include "strings/messages/str_conversion.h"
+#include "tools/strings/language_names.h"
+#include "tools/strings/message_source.h"
+#include "tools/strings/resource_listing.h"
+#include "tools/strings/str_table_data.h"
+#include "tools/strings/tool_files.h"
+
+namespace {
+
+using strings_tool::MessageSet;
+
+// Exit codes.
+constexpr int kDone = 0;
+constexpr int kBadInput = 1;
+constexpr int kBadCommandLine = 2;
+constexpr int kFileError = 3;
+
+constexpr char kResourceName[] = "Messages";
+
+const char kUsageHead[] =
+    "Usage: iffstrings build SOURCE OUTPUT [--form FORM] [--language NAME]\n"
+    "       iffstrings dump FILE [OUTPUT]\n"
+    "       iffstrings list FILE\n"
+    "Builds and reads the message file of an update package (\"Strings.iff\").\n"
+    "\n"
+    "  build   Writes the resource file OUTPUT with the message table (STR#,\n"
+    "          id 0) of the strings source SOURCE. OUTPUT is replaced only\n"
+    "          once the new file is whole.\n"
+    "            --form languages  every language (the default)\n"
+    "            --form comments   the texts and comments of one language\n"
+    "            --form list       the texts of one language\n"
+    "            --language NAME   that language (default ENGLISH)\n"
+    "  dump    Writes the message table of the resource file FILE as a strings\n"
+    "          source, to OUTPUT or to standard output. Building that source\n"
+    "          gives the same messages.\n"
+    "  list    Lists the resources of the resource file FILE, or says why it\n"
+    "          is not one.\n"
+    "\n"
+    "The strings source, line by line:\n"
+    "  # a note                 not stored\n"
+    "  [1]                      starts message 1; then [2], [3] and so on\n"
+    "  comment = \"...\"          stored with the texts that follow it in the\n"
+    "                           message\n"
+    "  ENGLISH = \"Game Update\"  the text of the message in a language\n"
+    "            \"...\"          continues the text of the line before\n"
+    "Texts are bytes in the code page of their language, kept as written, with\n"
+    "the escapes \\\" \\\\ \\n \\r \\t and \\xHH. A language has a text for every\n"
+    "message up to its last one. Language names, in any case:\n";
+
+const char kUsageTail[] =
+    "\n"
+    "Exit codes: 0 done; 1 the input is wrong (a bad source line, a file that\n"
+    "is not a resource file or has no message table); 2 wrong command line;\n"
+    "3 a file could not be read or written.\n";
+
+void PrintUsage() {
+  std::fputs(kUsageHead, stdout);
+  std::string names = " ";
+  for (strings::LanguageCode code = 1; code <= strings::kLanguageCount; ++code) {
+    std::string name = " " + strings_tool::SourceLanguageName(code);
+    if (names.size() + name.size() > 76) {
+      std::printf("%s\n", names.c_str());
+      names = " ";
+    }
+    names += name;
+  }
+  std::printf("%s\n%s", names.c_str(), kUsageTail);
+}
+
+int CommandLineError(const std::string& problem) {
+  std::fprintf(stderr,
+               "iffstrings: %s\nRun \"iffstrings --help\" for the usage.\n",
+               problem.c_str());
+  return kBadCommandLine;
+}
+
+int Report(int code, const std::string& problem) {
+  std::fprintf(stderr, "iffstrings: %s\n", problem.c_str());
+  return code;
+}
+
+// A resource file at |path| (a new name) holding the table |data|.
+bool WriteMessageFile(const std::string& path, const std::string& data,
+                      std::string* error) {
+  if (path.size() >= strings::kFileNameCapacity) {
+    *error = "cannot write " + path + ": the path is longer than " +
+             std::to_string(strings::kFileNameCapacity - 1) + " bytes";
+    return false;
+  }
+  const strings::FileName name(path.c_str());
+  strings::IffFile file;
+  int32_t code = file.CreateResourceFile(name);
+  if (code == strings::kIffOk) code = file.OpenResourceFile(name, true);
+  if (code == strings::kIffOk) {
+    strings::MemBlock* block =
+        strings::NewBlock(static_cast<int32_t>(data.size()));
+    if (block == nullptr) {
+      *error = "out of memory";
+      return false;
+    }
+    data.copy(strings::BlockData(block), data.size());
+    code = file.AddResource(block, strings::kTypeStringTable, 0,
+                            strings::ResourceName(kResourceName), true);
+    if (code != strings::kIffOk) strings::FreeBlock(block);
+    const int32_t closed = file.CloseResourceFile();
+    if (code == strings::kIffOk) code = closed;
+  }
+  if (code != strings::kIffOk) {
+    *error = "cannot write " + path + strings_tool::LastErrorText();
+  }
+  return code == strings::kIffOk;
+}
+
+int Build(const std::string& source_path, const std::string& output,
+          strings_tool::StrForm form, strings::LanguageCode language) {
+  std::string source;
+  std::string error;
+  if (!strings_tool::ReadWholeFile(source_path, &source, &error)) {
+    return Report(kFileError, error);
+  }
+  MessageSet messages;
+  std::vector<std::string> warnings;
+  if (!strings_tool::ParseMessageSource(source_path, source, &messages, &error,
+                                        &warnings)) {
+    std::fputs(error.c_str(), stderr);
+    return kBadInput;
+  }
+  for (const std::string& warning : warnings) {
+    std::fprintf(stderr, "%s\n", warning.c_str());
+  }
+  const std::string language_name = strings_tool::SourceLanguageName(language);
+  if (form != strings_tool::StrForm::kLanguages &&
+      messages.languages[language].empty()) {
+    return Report(kBadInput, source_path + " has no " + language_name + " texts");
+  }
+  std::string data;
+  if (!strings_tool::EncodeStrTable(messages, form, language, &data, &error)) {
+    return Report(kBadInput, source_path + ": " + error);
+  }
+  if (!strings_tool::ReplaceFile(
+          output,
+          [&data](const std::string& temporary, std::string* write_error) {
+            return WriteMessageFile(temporary, data, write_error);
+          },
+          &error)) {
+    return Report(kFileError, error);
+  }
+  std::string languages;
+  for (strings::LanguageCode code = 1; code <= strings::kLanguageCount; ++code) {
+    if (messages.languages[code].empty() ||
+        (form != strings_tool::StrForm::kLanguages && code != language)) {
+      continue;
+    }
+    languages += (languages.empty() ? "" : ", ") +
+                 strings_tool::SourceLanguageName(code);
+  }
+  std::printf("Wrote %s: %d messages in %s.\n", output.c_str(),
+              messages.MessageCount(), languages.c_str());
+  return kDone;
+}
+
+int Dump(const std::string& path, const std::string& output) {
+  strings::IffFile file;
+  std::string problem;
+  switch (strings_tool::OpenForReading(path, &file, &problem)) {
+    case strings_tool::OpenOutcome::kOpen: break;
+    case strings_tool::OpenOutcome::kNotResourceFile:
+      return Report(kBadInput, problem);
+    case strings_tool::OpenOutcome::kCannotRead:
+      return Report(kFileError, problem);
+  }
+  strings::MemBlock* block =
+      file.GetResource(strings::kTypeStringTable, 0, strings::StrConversion);
+  if (block == nullptr) {
+    if (file.LastResult() == strings::kIffNoSuchResource) {
+      return Report(kBadInput, path + " has no message table (STR# resource 0)");
+    }
+    return Report(kBadInput, "the message table of " + path +
+                                 " does not load (code " +
+                                 std::to_string(file.LastResult()) + ")");
+  }
+  const MessageSet messages = strings_tool::DecodeStrTable(
+      std::string(strings::BlockData(block), strings::BlockSize(block)));
+  file.ReleaseAndFree(block);
+  file.CloseResourceFile();
+  if (messages.MessageCount() == 0) {
+    return Report(kBadInput, "the message table of " + path + " holds no texts");
+  }
+  const std::string source = strings_tool::WriteMessageSource(
+      messages, {"The messages of " + path + ", as dumped by iffstrings.",
+                 "Build a message file from it with: iffstrings build SOURCE "
+                 "OUTPUT"});
+  if (output.empty()) {
+    std::fwrite(source.data(), 1, source.size(), stdout);
+    return std::fflush(stdout) == 0 ? kDone
+                                    : Report(kFileError, "cannot write the output");
+  }
+  std::string error;
+  if (!strings_tool::ReplaceFile(
+          output,
+          [&source](const std::string& temporary, std::string* write_error) {
+            return strings_tool::WriteNewFile(temporary, source, write_error);
+          },
+          &error)) {
+    return Report(kFileError, error);
+  }
+  return kDone;
+}
+
+int List(const std::string& path) {
+  strings::IffFile file;
+  std::string problem;
+  switch (strings_tool::OpenForReading(path, &file, &problem)) {
+    case strings_tool::OpenOutcome::kOpen: break;
+    case strings_tool::OpenOutcome::kNotResourceFile:
+      return Report(kBadInput, problem);
+    case strings_tool::OpenOutcome::kCannotRead:
+      return Report(kFileError, problem);
+  }
+  const std::string listing = strings_tool::ListResources(&file);
+  std::fputs(listing.c_str(), stdout);
+  return kDone;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  std::string form_name = "languages";
+  std::string language_name = "ENGLISH";
+  bool form_given = false;
+  bool language_given = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      PrintUsage();
+      return kDone;
+    }
+    if (argument == "--form" || argument == "--language") {
+      if (++i == argc) return CommandLineError(argument + " needs a value");
+      (argument == "--form" ? form_name : language_name) = argv[i];
+      (argument == "--form" ? form_given : language_given) = true;
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      return CommandLineError("unknown option " + argument);
+    } else {
+      arguments.push_back(argument);
+    }
+  }
+  if (arguments.empty()) return CommandLineError("no command");
+  const std::string command = arguments[0];
+  const size_t operands = arguments.size() - 1;
+  if (command != "build" && (form_given || language_given)) {
+    return CommandLineError("--form and --language belong to build");
+  }
+  if (command == "build") {
+    if (operands != 2) return CommandLineError("build needs SOURCE and OUTPUT");
+    strings_tool::StrForm form;
+    if (form_name == "languages") {
+      form = strings_tool::StrForm::kLanguages;
+    } else if (form_name == "comments") {
+      form = strings_tool::StrForm::kWithComments;
+    } else if (form_name == "list") {
+      form = strings_tool::StrForm::kList;
+    } else {
+      return CommandLineError("unknown form \"" + form_name +
+                              "\": languages, comments or list");
+    }
+    const strings::LanguageCode language =
+        strings_tool::LanguageFromSourceName(language_name);
+    if (language == 0) {
+      return CommandLineError("unknown language \"" + language_name + "\"");
+    }
+    if (language_given && form == strings_tool::StrForm::kLanguages) {
+      return CommandLineError("--language needs --form comments or list");
+    }
+    return Build(arguments[1], arguments[2], form, language);
+  }
+  if (command == "dump") {
+    if (operands < 1 || operands > 2) {
+      return CommandLineError("dump needs FILE and at most an OUTPUT");
+    }
+    return Dump(arguments[1], operands == 2 ? arguments[2] : "");
+  }
+  if (command == "list") {
+    if (operands != 1) return CommandLineError("list needs one FILE");
+    return List(arguments[1]);
+  }
+  return CommandLineError("unknown command \"" + command + "\"");
+}
