@@ -9,6 +9,7 @@
 #include "strings/iff/iff_format.h"
 #include "strings/messages/str_conversion.h"
 #include "tools/strings/language_names.h"
+#include "tools/strings/message_file_output.h"
 #include "tools/strings/message_source.h"
 #include "tools/strings/resource_listing.h"
 #include "tools/strings/str_table_data.h"
@@ -23,8 +24,6 @@ constexpr int kDone = 0;
 constexpr int kBadInput = 1;
 constexpr int kBadCommandLine = 2;
 constexpr int kFileError = 3;
-
-constexpr char kResourceName[] = "Messages";
 
 const char kUsageHead[] =
     "Usage: iffstrings build SOURCE OUTPUT [--form FORM] [--language NAME]\n"
@@ -88,38 +87,6 @@ int Report(int code, const std::string& problem) {
   return code;
 }
 
-// A resource file at |path| (a new name) holding the table |data|.
-bool WriteMessageFile(const std::string& path, const std::string& data,
-                      std::string* error) {
-  if (path.size() >= strings::kFileNameCapacity) {
-    *error = "cannot write " + path + ": the path is longer than " +
-             std::to_string(strings::kFileNameCapacity - 1) + " bytes";
-    return false;
-  }
-  const strings::FileName name(path.c_str());
-  strings::IffFile file;
-  int32_t code = file.CreateResourceFile(name);
-  if (code == strings::kIffOk) code = file.OpenResourceFile(name, true);
-  if (code == strings::kIffOk) {
-    strings::MemBlock* block =
-        strings::NewBlock(static_cast<int32_t>(data.size()));
-    if (block == nullptr) {
-      *error = "out of memory";
-      return false;
-    }
-    data.copy(strings::BlockData(block), data.size());
-    code = file.AddResource(block, strings::kTypeStringTable, 0,
-                            strings::ResourceName(kResourceName), true);
-    if (code != strings::kIffOk) strings::FreeBlock(block);
-    const int32_t closed = file.CloseResourceFile();
-    if (code == strings::kIffOk) code = closed;
-  }
-  if (code != strings::kIffOk) {
-    *error = "cannot write " + path + strings_tool::LastErrorText();
-  }
-  return code == strings::kIffOk;
-}
-
 int Build(const std::string& source_path, const std::string& output,
           strings_tool::StrForm form, strings::LanguageCode language) {
   std::string source;
@@ -146,12 +113,7 @@ int Build(const std::string& source_path, const std::string& output,
   if (!strings_tool::EncodeStrTable(messages, form, language, &data, &error)) {
     return Report(kBadInput, source_path + ": " + error);
   }
-  if (!strings_tool::ReplaceFile(
-          output,
-          [&data](const std::string& temporary, std::string* write_error) {
-            return WriteMessageFile(temporary, data, write_error);
-          },
-          &error)) {
+  if (!strings_tool::WriteMessageFile(output, data, &error)) {
     return Report(kFileError, error);
   }
   std::string languages;
