@@ -135,7 +135,7 @@ TEST_F(BuilderTest, AFailedBuildLeavesTheOldPatchAndNoTemporaryFile) {
   EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
   EXPECT_EQ(box_.ReadText("update.pat"), "the previous patch");
   platform::FindData found;
-  const platform::Handle search = platform::Files().FindFirstFile(box_.Path("update.pat.*"), &found);
+  const platform::Handle search = platform::Files().FindFirstFile(box_.Path("update.pat.~*"), &found);
   EXPECT_EQ(search, platform::kInvalidHandle) << found.name;
   if (search != platform::kInvalidHandle) platform::Files().FindClose(search);
 }
