@@ -38,7 +38,7 @@ using DataConversion = void (*)(char* data, int32_t size);
 
 class ResourceFile {
  public:
-  // Closes the file when open.
+  // An implementation closes its file when destroyed open.
   virtual ~ResourceFile() = default;
 
   // These five give their code and leave LastResult() alone.
