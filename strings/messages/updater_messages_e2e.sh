@@ -8,8 +8,9 @@
 # With a RUNNER (wine64 for a Windows build) boxes are real message boxes
 # whose texts cannot be read here: only exit codes and files are checked.
 set -u
-updater=$1
-maker=$2
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+updater=$(absolute "$1")
+maker=$(absolute "$2")
 runner=${3:-}
 
 failures=0
