@@ -3,14 +3,16 @@
 # message file, with a damaged one and with the sample one, switching
 # languages by script.
 #
-#   updater_messages_e2e.sh UPDATER MAKE_SAMPLE_STRINGS [RUNNER]
+#   updater_messages_e2e.sh UPDATER SAMPLE_STRINGS [RUNNER]
+#
+# SAMPLE_STRINGS is the sample package's message file, made by the build.
 #
 # With a RUNNER (wine64 for a Windows build) boxes are real message boxes
 # whose texts cannot be read here: only exit codes and files are checked.
 set -u
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 updater=$(absolute "$1")
-maker=$(absolute "$2")
+sample=$(absolute "$2")
 runner=${3:-}
 
 failures=0
@@ -37,8 +39,8 @@ new_package() {
 }
 
 sample_strings() {
-  (cd "$package" && $runner "$maker" Strings.iff) ||
-    fail "the sample message file was not made"
+  cp "$sample" "$package/Strings.iff" ||
+    fail "the sample message file is missing"
   cp "$package/Strings.iff" "$sandbox/Strings.iff.made"
 }
 
