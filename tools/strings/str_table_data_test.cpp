@@ -80,5 +80,31 @@ TEST(StrTableDataTest, DecodingFollowsTheUpdater) {
   EXPECT_EQ(DecodeStrTable(std::string("\xFC\xFF\x01\x00", 4)).MessageCount(), 0);
 }
 
+// Whatever form a table was written in, the messages it gives are written
+// again as a table that gives the same messages.
+TEST(StrTableDataTest, DecodedMessagesEncodeToTheSameMessages) {
+  const std::string tables[] = {
+      iff_testing::StrLanguages({{1, "A", ""},
+                                 {3, "X", "x"},
+                                 {1, "B", "b"},
+                                 {0, "L", ""},
+                                 {20, "K", ""},
+                                 {21, "skipped", ""}}),
+      iff_testing::StrListWithComments({{"T", "c"}, {"", ""}}),
+      iff_testing::StrList({"one", "two"}),
+      iff_testing::StrCounted({"it\xD5s"}),
+  };
+  for (const std::string& table : tables) {
+    const MessageSet first = DecodeStrTable(table);
+    std::string data;
+    std::string error;
+    ASSERT_TRUE(EncodeStrTable(first, StrForm::kLanguages, 1, &data, &error));
+    const MessageSet second = DecodeStrTable(data);
+    for (int code = 1; code <= strings::kLanguageCount; ++code) {
+      EXPECT_EQ(TextsOf(second, code), TextsOf(first, code)) << code;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace strings_tool
