@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "strings/iff/testing/iff_image.h"
+#include "strings/iff/testing/str_data.h"
 #include "testing/sandbox.h"
 
 namespace updater {
@@ -61,11 +63,29 @@ std::vector<Box> BoxesOf(const std::string& errors) {
   return boxes;
 }
 
-std::vector<std::string> KindsOf(const std::vector<Box>& boxes) {
-  std::vector<std::string> kinds;
-  for (const Box& box : boxes) kinds.push_back(box.kind);
-  return kinds;
+// Each box of |errors| as "kind|caption|text".
+std::vector<std::string> Shown(const std::string& errors) {
+  std::vector<std::string> shown;
+  for (const Box& box : BoxesOf(errors))
+    shown.push_back(box.kind + "|" + box.caption + "|" + box.text);
+  return shown;
 }
+
+// The boxes of the sample message file, in English.
+const char kQuestion[] =
+    "info|Game Update|This will update your game. Continue?";
+const char kCompleted[] = "none|Game Update|The update is complete.";
+const char kNotFound[] =
+    "warning|Update Error|The game or a value that the update needs was not "
+    "found.";
+const char kCannotWrite[] =
+    "warning|A file of the game cannot be changed. Please close the game and "
+    "try again.|A file of the game cannot be changed. Please close the game "
+    "and try again.";
+const char kWrongVersion[] =
+    "warning|Game Update|This update is not for the version of your game.";
+const char kWrongLanguage[] =
+    "error|Game Update|This update is not for the language of your game.";
 
 class UpdaterTest : public ::testing::Test {
  protected:
@@ -114,6 +134,10 @@ class UpdaterTest : public ::testing::Test {
                    ">\"$(dirname \"$0\")/arguments.txt\"\nexit 3\n");
     fs::permissions(package / "recorder.exe", fs::perms::owner_exec,
                     fs::perm_options::add);
+    // The message file of the sample package: English, French and German.
+    const Sandbox::Result made =
+        sandbox_.Run(MAKE_SAMPLE_STRINGS, {"Strings.iff"}, "");
+    EXPECT_EQ(made.exit_code, 0) << made.errors;
   }
 
   Sandbox::Result RunScript(const std::string& script, const std::string& input,
@@ -157,8 +181,8 @@ constexpr char kUpdateScript[] =
 TEST_F(UpdaterTest, AnsweredYesTheUpdateRunsToItsEnd) {
   const Sandbox::Result result = RunScript(kUpdateScript, "y\n");
   EXPECT_EQ(result.exit_code, 0) << result.errors;
-  EXPECT_EQ(KindsOf(BoxesOf(result.errors)),
-            (std::vector<std::string>{"info", "none"}));
+  EXPECT_EQ(Shown(result.errors),
+            (std::vector<std::string>{kQuestion, kCompleted}));
   EXPECT_EQ(GameFile("Data/a.dat"), "new a");
   EXPECT_EQ(GameFile("Data/locked.dat"), "new locked");
   EXPECT_EQ(GameFile("Data/Extra/extra1.dat"), "extra 1");
@@ -192,8 +216,7 @@ TEST_F(UpdaterTest, AnsweredNoOrNotAtAllNothingChanges) {
   for (const char* input : {"n\n", "no\n", "maybe\n", ""}) {
     const Sandbox::Result result = RunScript(kUpdateScript, input);
     EXPECT_EQ(result.exit_code, 2) << input;
-    EXPECT_EQ(KindsOf(BoxesOf(result.errors)),
-              std::vector<std::string>{"info"});
+    EXPECT_EQ(Shown(result.errors), std::vector<std::string>{kQuestion});
     EXPECT_EQ(Sandbox::Listing(sandbox_.drive_c()), files);
     EXPECT_EQ(GameFile("Data/a.dat"), "old a");
     EXPECT_EQ(Sandbox::Read(sandbox_.prefix() / "system.reg"), registry);
@@ -203,23 +226,22 @@ TEST_F(UpdaterTest, AnsweredNoOrNotAtAllNothingChanges) {
 TEST_F(UpdaterTest, AnInstallationThatDoesNotFitIsRefused) {
   const struct {
     std::vector<Sandbox::RegistryValue> registry;
-    const char* kind;
+    const char* box;
   } cases[] = {
       {{{kGameKey, "Install Dir", "C:\\Games\\Game", false},
         {kGameKey, "Version", "1.0.5", false},
         {kGameKey, "Language", "USEnglish", false}},
-       "warning"},
+       kWrongVersion},
       {{{kGameKey, "Install Dir", "C:\\Games\\Game", false},
-        {kGameKey, "Language", "French", false}},  // no version: "1.0" fits
-       "error"},
-      {{{kGameKey, "Version", "1.1", false}}, "warning"},  // no install folder
+        {kGameKey, "Language", "Polish", false}},  // no version: "1.0" fits
+       kWrongLanguage},
+      {{{kGameKey, "Version", "1.1", false}}, kNotFound},  // no install folder
   };
   for (const auto& c : cases) {
     sandbox_.SetRegistry(c.registry);
     const Sandbox::Result result = RunScript(kUpdateScript, "y\n");
     EXPECT_EQ(result.exit_code, 2);
-    EXPECT_EQ(KindsOf(BoxesOf(result.errors)),
-              std::vector<std::string>{c.kind});
+    EXPECT_EQ(Shown(result.errors), std::vector<std::string>{c.box});
     EXPECT_EQ(GameFile("Data/a.dat"), "old a");
   }
 }
@@ -232,8 +254,9 @@ TEST_F(UpdaterTest, AStopKeepsWhatWasDoneBeforeIt) {
       "[del] '%%GAME_PATH%%\\Game.exe'\r\n",
       "");
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_EQ(KindsOf(BoxesOf(result.errors)),
-            std::vector<std::string>{"warning"});
+  EXPECT_EQ(Shown(result.errors),
+            std::vector<std::string>{
+                "warning|Update Error|new\\missing.dat was not found."});
   EXPECT_EQ(GameFile("Data/a.dat"), "new a");
   EXPECT_EQ(GameFile("Game.exe"), "game 1.1");
 }
@@ -245,8 +268,7 @@ TEST_F(UpdaterTest, WriteTestStopsOnAReadOnlyFile) {
       "[del] '%%GAME_PATH%%\\Game.exe'\r\n",
       "");
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_EQ(KindsOf(BoxesOf(result.errors)),
-            std::vector<std::string>{"warning"});
+  EXPECT_EQ(Shown(result.errors), std::vector<std::string>{kCannotWrite});
   EXPECT_EQ(GameFile("Game.exe"), "game 1.1");
 }
 
@@ -261,8 +283,9 @@ TEST_F(UpdaterTest, TheScriptPathIsTheWholeCommandText) {
 
   result = sandbox_.Run(UPDATER_PROGRAM, {"missing.txt"}, "");
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_EQ(KindsOf(BoxesOf(result.errors)),
-            std::vector<std::string>{"warning"});
+  EXPECT_EQ(Shown(result.errors),
+            std::vector<std::string>{
+                "warning|Update Error|missing.txt was not found."});
 
   fs::remove(sandbox_.package() / "script.txt");
   result = sandbox_.Run(UPDATER_PROGRAM, {}, "");
@@ -273,7 +296,7 @@ TEST_F(UpdaterTest, AScriptWithoutCommandsEndsWithTheClosingBox) {
   const Sandbox::Result result =
       RunScript("nothing to do\r\n[]\r\n[md] 'C:\\X'", "");
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(KindsOf(BoxesOf(result.errors)), std::vector<std::string>{"none"});
+  EXPECT_EQ(Shown(result.errors), std::vector<std::string>{kCompleted});
   EXPECT_FALSE(fs::exists(sandbox_.drive_c() / "X"));
 }
 
@@ -300,7 +323,7 @@ TEST_F(UpdaterTest, TrickySyntax) {
       "[md] '%%GAME_PATH%%\\AfterTheEnd'\r\n",
       "");
   EXPECT_EQ(result.exit_code, 0) << result.errors;
-  EXPECT_EQ(KindsOf(BoxesOf(result.errors)), std::vector<std::string>{"none"});
+  EXPECT_EQ(Shown(result.errors), std::vector<std::string>{kCompleted});
   EXPECT_FALSE(fs::exists(game_ / "Blank1"));
   EXPECT_FALSE(fs::exists(game_ / "Blank2"));
   EXPECT_TRUE(fs::is_directory(game_ / "NextLine"));
@@ -311,22 +334,46 @@ TEST_F(UpdaterTest, TrickySyntax) {
 }
 
 TEST_F(UpdaterTest, TokensInArgumentsAndMessages) {
+  // Messages 1 to 10, two of them naming variables.
+  std::vector<std::string> messages;
+  for (int n = 1; n <= 10; ++n) messages.push_back("m" + std::to_string(n));
+  messages[0] = "Update of %%GAME%%";
+  messages[7] = "%%GAME_PATH%% is up to date.";
+  iff_testing::IffImage image;
+  image.Add("STR#", 0, iff_testing::StrList(messages));
+  image.AddMap();
+  ASSERT_TRUE(image.WriteFile((sandbox_.package() / "Strings.iff").string()));
+
   const Sandbox::Result result = RunScript(
+      "[set] '%%GAME_PATH%%' 'C:\\Games\\Game'\r\n"
       "[set] '%%SUB%%' 'Sub'\r\n"
-      "[set] '%%FOLDER%%' 'C:\\Games\\Game\\%%SUB%%'\r\n"
+      "[set] '%%FOLDER%%' '%%GAME_PATH%%\\%%SUB%%'\r\n"
       "[md] '%%FOLDER%%'\r\n"
       "[md] '%%FOLDER%%\\%%NOWHERE%%'\r\n"
-      "[set] '%%TEXT%%' 'STRING_8'\r\n",
+      "[set] '%%TEXT%%' 'STRING_8'\r\n"
+      "[writereg] 'Software\\Maker\\Game' 'Text' '%%TEXT%%'\r\n"
+      "[set] '%%GAME%%' 'Brightvale'\r\n",
       "");
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_TRUE(fs::is_directory(game_ / "Sub"));
   EXPECT_FALSE(fs::exists(game_ / "Sub" / "%%NOWHERE%%"));
-  const std::vector<Box> boxes = BoxesOf(result.errors);
-  ASSERT_EQ(boxes.size(), 2u) << result.errors;
-  EXPECT_EQ(boxes[0].kind, "warning");
-  EXPECT_EQ(boxes[0].caption, "Script Error!");
-  EXPECT_EQ(boxes[0].text, "Token NOWHERE not found!");
-  EXPECT_EQ(boxes[1].kind, "none");
+  EXPECT_EQ(sandbox_.RegistryText(kGameKey, "Text"),
+            "C:\\Games\\Game is up to date.");
+  // The closing texts are fetched at the end, with the values of then.
+  EXPECT_EQ(Shown(result.errors),
+            (std::vector<std::string>{
+                "warning|Script Error!|Token NOWHERE not found!",
+                "none|Update of Brightvale|C:\\Games\\Game is up to date."}));
+}
+
+TEST_F(UpdaterTest, TheClosingBoxComesInTheLanguageSetLast) {
+  const Sandbox::Result result =
+      RunScript("[setlanguage] 'German'\r\n[setlanguage] 'French'\r\n", "");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(Shown(result.errors),
+            std::vector<std::string>{
+                "none|Mise \xE0 jour du jeu|La mise \xE0 jour est termin\xE9"
+                "e."});
 }
 
 TEST_F(UpdaterTest, WebTemplatesFollowTheLanguage) {
