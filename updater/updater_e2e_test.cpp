@@ -134,10 +134,9 @@ class UpdaterTest : public ::testing::Test {
                    ">\"$(dirname \"$0\")/arguments.txt\"\nexit 3\n");
     fs::permissions(package / "recorder.exe", fs::perms::owner_exec,
                     fs::perm_options::add);
-    // The message file of the sample package: English, French and German.
-    const Sandbox::Result made =
-        sandbox_.Run(MAKE_SAMPLE_STRINGS, {"Strings.iff"}, "");
-    EXPECT_EQ(made.exit_code, 0) << made.errors;
+    // The message file of the sample package, built from sample/Strings.txt:
+    // English, French and German.
+    fs::copy_file(SAMPLE_STRINGS, sandbox_.package() / "Strings.iff");
   }
 
   Sandbox::Result RunScript(const std::string& script, const std::string& input,
