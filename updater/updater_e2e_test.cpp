@@ -403,6 +403,37 @@ TEST_F(UpdaterTest, WebTemplatesFollowTheLanguage) {
                           "navigation.html"));
 }
 
+TEST_F(UpdaterTest, PatchLevelAndEditionCommands) {
+  const char script[] =
+      "[testreg] '%%LEVEL%%' 'Software\\Maker\\Game' 'Level'\r\n"
+      "[testreg] '%%SKU%%' 'Software\\Maker\\Game' 'SKU'\r\n"
+      "[testreg] '%%LANGUAGE%%' 'Software\\Maker\\Game' 'Language'\r\n"
+      "[verifypatchneeded] '%%LEVEL%%' '4'\r\n"
+      "[genericversionquitifequal] '%%LEVEL%%' '5' '6'\r\n"
+      "[patchsku3english] '%%SKU%%' '%%LANGUAGE%%' 'Software\\Maker\\Game' "
+      "'Language'\r\n";
+  const struct {
+    uint32_t level;
+    int exit_code;
+    const char* box;
+    const char* language;  // the value afterwards
+  } cases[] = {
+      {7, 0, kCompleted, "UKEnglish"},  // holds bit 4 and no higher one
+      {8, 2, kWrongVersion, "USEnglish"},
+      {3, 2, kNotFound, "USEnglish"},
+      {6, 2, kWrongVersion, "USEnglish"},  // one of the excluded levels
+  };
+  for (const auto& c : cases) {
+    sandbox_.SetRegistry({{kGameKey, "Level", std::to_string(c.level), true},
+                          {kGameKey, "SKU", "3", true},
+                          {kGameKey, "Language", "USEnglish", false}});
+    const Sandbox::Result result = RunScript(script, "");
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.level;
+    EXPECT_EQ(Shown(result.errors), std::vector<std::string>{c.box});
+    EXPECT_EQ(sandbox_.RegistryText(kGameKey, "Language"), c.language);
+  }
+}
+
 class ChineseEditionTest : public UpdaterTest {
  protected:
   ChineseEditionTest() {
