@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# End-to-end: the sample update package, with the Linux programs, on the
+# sample game installed in throw-away prefixes of the stand-in: the game of
+# each edition and language ends as version 1.2 should be, the registry
+# says so, the boxes are those of the game's language, and every
+# installation the update does not fit is refused with nothing changed.
+#
+#   sample_package_test.sh PACKAGE GAME
+#
+# PACKAGE is the package folder with the programs (sample/package of a
+# native build); GAME is the folder that make_sample_game wrote.
+set -u
+export LC_ALL=C
+
+package=$1
+game=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=game-state.sh
+source "$here/game-state.sh"
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+sandbox=$(mktemp -d) || exit 1
+trap 'chmod -R u+w "$sandbox"; rm -rf "$sandbox"' EXIT
+
+readonly key='SOFTWARE\Sample Maker\Brightvale'
+
+# install NAME [install-sample-game options]: a fresh prefix with the game.
+install() {
+  local name=$1
+  shift
+  prefix=$sandbox/$name
+  "$here/install-sample-game" "$@" "$game/installed" "$prefix" ||
+    fail "$name: the game was not installed"
+}
+
+# run ANSWER: updater in the package folder on $prefix; sets $status and
+# $boxes (what it showed on standard error).
+run() {
+  (cd "$package" && printf '%s\n' "$1" | WINEPREFIX=$prefix ./updater >"$sandbox/out" 2>"$sandbox/err")
+  status=$?
+  boxes=$(cat "$sandbox/err")
+}
+
+# expect_run WHAT STATUS BOXES
+expect_run() {
+  [[ $status -eq $2 ]] || fail "$1: exit code $status, expected $2"
+  [[ $boxes == "$3" ]] || fail "$1: boxes
+$boxes
+expected
+$3"
+}
+
+# The game folder of $prefix, below C:\Program Files.
+game_folder() { printf '%s/drive_c/Program Files/%s' "$prefix" "$1"; }
+
+# remember FOLDER / unchanged WHAT FOLDER: the game's files and the
+# registry before, and the check that neither changed.
+remember() {
+  game_files "$(game_folder "$1")" >"$sandbox/files.before"
+  registry_values "$prefix/system.reg" >"$sandbox/registry.before"
+}
+unchanged() {
+  game_files "$(game_folder "$2")" | diff "$sandbox/files.before" - >/dev/null ||
+    fail "$1: the game's files changed"
+  registry_values "$prefix/system.reg" | diff "$sandbox/registry.before" - >/dev/null ||
+    fail "$1: the registry changed"
+}
+
+# expected_game LANGUAGE_FOLDER NAVIGATION: the files of the updated game,
+# made from the installed one by hand, the web templates placed in
+# LANGUAGE_FOLDER (with the navigation set when NAVIGATION is yes).
+expected_game() {
+  local out=$sandbox/expected templates res=$package/res
+  rm -rf "$out"
+  cp -R --preserve=mode "$game/installed" "$out"
+  cp "$game/program-1.2/"* "$out/"
+  cp "$game/data-1.2/Data/"* "$out/Data/"
+  rm -f "$out/Data/intro.pkg" "$out/Data/ui.pkg" "$out/ReadMe_1.1.txt" "$out/Cache/"*.tmp
+  cp -R "$package/files/." "$out/"
+  templates=$out/UserData/Web\ Templates
+  mkdir -p "$templates/$1/NeighborhoodGFX"
+  if [[ $2 == yes ]]; then
+    cp "$res/USENGLISH/navigation.html" "$res/USENGLISH/publish.html" "$templates/$1/"
+    cp "$res/USENGLISH/NeighborhoodGFX/"* "$templates/$1/NeighborhoodGFX/"
+  fi
+  for neighbourhood in "$templates/$1/"[0-9]_Vale_Lane; do
+    cp "$res/USENGLISH/0_Vale_Lane/"* "$neighbourhood/"
+  done
+  cp "$res/localization_templates/ThaiHTML.txt" "$templates/Localization_Templates/"
+  chmod a-w "$templates/$1/"*.html "$templates/$1/"*/* "$templates/Localization_Templates/ThaiHTML.txt" 2>/dev/null
+  game_files "$out"
+}
+
+# expect_game WHAT FOLDER LANGUAGE_FOLDER NAVIGATION
+expect_game() {
+  expected_game "$3" "$4" >"$sandbox/files.expected"
+  game_files "$(game_folder "$2")" >"$sandbox/files.actual"
+  diff -u "$sandbox/files.expected" "$sandbox/files.actual" >"$sandbox/files.diff" ||
+    fail "$1: the game's files differ from version 1.2 (- expected, + found):
+$(cat "$sandbox/files.diff")"
+}
+
+# expect_registry WHAT LINE...: the values of the game's key, one
+# "name<TAB>data" line each, as system.reg writes them.
+expect_registry() {
+  local what=$1
+  shift
+  local expected found
+  expected=$(printf '%s\n' "$@" | LC_ALL=C sort)
+  found=$(registry_values "$prefix/system.reg" | awk -F'\t' -v key="$key" \
+            'toupper($1) == toupper(key) { print $2 "\t" $3 }')
+  [[ $found == "$expected" ]] || fail "$what: registry values
+$found
+expected
+$expected"
+}
+
+question() {
+  printf '[info] %s\n%s\n[y/n]? %s' "$1" "$2" "$3"
+}
+
+# --- The US English game: updated, then refused as up to date. ---
+install us
+remember Brightvale
+run y
+expect_run "US English" 0 "$(question "Game Update" \
+  'This will update your game. Continue?' y)
+[none] Game Update
+The update is complete."
+expect_game "US English" Brightvale English yes
+expect_registry "US English" \
+  $'"Install Dir"\t"C:\\\\Program Files\\\\Brightvale"' $'"Language"\t"USEnglish"' \
+  $'"Patch Level"\t"7"' $'"SKU"\tdword:00000001' $'"Version"\t"1.2"' \
+  $'"Updated From"\t"1.1"' $'"Last Update"\t"Brightvale 1.2 Update"'
+grep -q '^Patch complete: 2 changed, 0 added, 0 deleted' "$sandbox/out" ||
+  fail "US English: patchcon did not report the program patch"
+remember Brightvale
+run y
+expect_run "second run" 2 "[warning] Game Update
+This update is not for the version of your game."
+unchanged "second run" Brightvale
+
+# --- The user says No, and a running game: nothing changes. ---
+install no
+remember Brightvale
+run n
+expect_run "answer No" 2 "$(question "Game Update" \
+  'This will update your game. Continue?' n)"
+unchanged "answer No" Brightvale
+
+install running
+chmod a-w "$(game_folder Brightvale)/Sound.dll"  # held by the running game
+remember Brightvale
+run y
+expect_run "game running" 2 "$(question "Game Update" \
+  'This will update your game. Continue?' y)
+[warning] A file of the game cannot be changed. Please close the game and try again.
+A file of the game cannot be changed. Please close the game and try again."
+unchanged "game running" Brightvale
+
+# --- French: boxes, templates and the name of the update in French. ---
+install french --language French --sku 2
+run y
+expect_run "French" 0 "$(question "Mise $(printf '\xe0') jour du jeu" \
+  "Votre jeu va $(printf '\xea')tre mis $(printf '\xe0') jour. Continuer ?" y)
+[none] Mise $(printf '\xe0') jour du jeu
+La mise $(printf '\xe0') jour est termin$(printf '\xe9')e."
+expect_game "French" Brightvale French yes
+expect_registry "French" \
+  $'"Install Dir"\t"C:\\\\Program Files\\\\Brightvale"' $'"Language"\t"French"' \
+  $'"Patch Level"\t"7"' $'"SKU"\tdword:00000002' $'"Version"\t"1.2"' \
+  $'"Updated From"\t"1.1"' $'"Last Update"\t"Mise \\xe0 jour 1.2 de Brightvale"'
+
+# --- Edition 3, recorded as US English: corrected to UK English. ---
+install uk --language USEnglish --sku 3
+run y
+[[ $status -eq 0 ]] || fail "UK edition: exit code $status"
+expect_game "UK edition" Brightvale "English UK" yes
+expect_registry "UK edition" \
+  $'"Install Dir"\t"C:\\\\Program Files\\\\Brightvale"' $'"Language"\t"UKEnglish"' \
+  $'"Patch Level"\t"7"' $'"SKU"\tdword:00000003' $'"Version"\t"1.2"' \
+  $'"Updated From"\t"1.1"' $'"Last Update"\t"Brightvale 1.2 Update"'
+
+# --- Traditional Chinese, edition 6: patched under a temporary name. ---
+install chinese --language TraditionalChinese --sku 6 --folder Qorvanel
+run y
+[[ $status -eq 0 ]] || fail "Traditional Chinese: exit code $status"
+expect_game "Traditional Chinese" Qorvanel "Traditional Chinese" no
+[[ ! -e $(game_folder BrightvalePatchingTemp) ]] ||
+  fail "Traditional Chinese: the temporary folder is left"
+grep -q 'Patching Brightvale 1.2 in C:\\Program Files\\BrightvalePatchingTemp' "$sandbox/out" ||
+  fail "Traditional Chinese: not patched under the temporary name"
+
+# --- Installations that the update does not fit. ---
+while IFS='|' read -r what options expected; do
+  # shellcheck disable=SC2086
+  install "refused-${what// /-}" $options
+  remember Brightvale
+  run y
+  expect_run "$what" 2 "$(printf '%b' "$expected")"
+  unchanged "$what" Brightvale
+done <<'EOF'
+Spanish|--language Spanish|[error] Game Update\nThis update is not for the language of your game.
+trial edition|--sku 9|[warning] Game Update\nThis update is not for the version of your game.
+EOF
+
+# No game at all: the registry has no install folder.
+prefix=$sandbox/empty
+mkdir -p "$prefix/drive_c"
+printf 'WINE REGISTRY Version 2\n' >"$prefix/system.reg"
+run y
+expect_run "no game" 2 "[warning] Update Error
+The game or a value that the update needs was not found."
+
+if ((failures)); then
+  echo "$failures failed" >&2
+  exit 1
+fi
+echo "sample package: every case passed"
