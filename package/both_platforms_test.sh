@@ -1,0 +1,251 @@
+#!/usr/bin/env bash
+# The same update on both platforms: the sample update package runs once
+# with the Linux programs (the stand-in) and once with the Windows programs
+# under wine64, each on a fresh copy of the same Wine prefix with the sample
+# game installed, for several editions and languages of the game. Both must
+# end with the same exit code, the same message boxes, the same files (names,
+# bytes and read-only marks) and the same registry values, read back with
+# Wine's reg command in both prefixes; a second run of each must refuse the
+# updated game in the same way.
+#
+#   both_platforms_test.sh LINUX_PACKAGE WINDOWS_PACKAGE GAME BOX_ANSWERER
+#                          WINE64 WINESERVER
+#
+# LINUX_PACKAGE and WINDOWS_PACKAGE are package folders with the programs of
+# each platform, GAME the folder that make_sample_game wrote, BOX_ANSWERER
+# the Windows tool that runs a program and answers its message boxes.
+#
+# Message boxes: the Linux side answers the question with y on standard
+# input. Under Wine without a display a box cannot be shown: MessageBoxA
+# returns -1 at once, which updater rightly takes as no answer, so the
+# update would stop at its question. The prefix therefore uses Wine's null
+# graphics driver, with which a box is a window that waits for its answer,
+# and the Windows side runs updater through BOX_ANSWERER, which clicks Yes.
+# What each box said is read from Wine's relay trace of MessageBoxA.
+set -u
+export LC_ALL=C
+
+linux_package=$(cd "$1" && pwd) || exit 1
+windows_package=$(cd "$2" && pwd) || exit 1
+game=$(cd "$3" && pwd) || exit 1
+box_answerer=$(cd "$(dirname "$4")" && pwd)/${4##*/} || exit 1
+wine64=$5
+wineserver=$6
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source_root=$(cd "$here/.." && pwd)
+# shellcheck source=../sample/game-state.sh
+source "$source_root/sample/game-state.sh"
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+unset DISPLAY WAYLAND_DISPLAY
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+readonly key='HKLM\Software\Sample Maker\Brightvale'
+
+sandbox=$(mktemp -d) || exit 1
+prefixes=()
+cleanup() {
+  local prefix
+  for prefix in "${prefixes[@]}"; do
+    WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null
+  done
+  for prefix in "${prefixes[@]}"; do
+    WINEPREFIX=$prefix "$wineserver" -w 2>/dev/null
+  done
+  chmod -R u+w "$sandbox"
+  rm -rf "$sandbox"
+}
+trap cleanup EXIT
+
+# start_wine PREFIX: a Wine server for PREFIX that stays while the test
+# runs, warmed with wineboot (which also makes the prefix when it is new);
+# all with streams of their own, so that no server or service holds a pipe
+# of the test.
+start_wine() {
+  prefixes+=("$1")
+  mkdir -p "$1"
+  WINEPREFIX=$1 "$wineserver" -p60 </dev/null >/dev/null 2>&1
+  WINEPREFIX=$1 timeout 120 "$wine64" wineboot </dev/null >/dev/null 2>&1
+}
+
+# stop_wine PREFIX: stops its server and waits until it has written the
+# registry and gone. The stand-in refuses to write a registry that a
+# running server holds.
+stop_wine() {
+  WINEPREFIX=$1 "$wineserver" -k 2>/dev/null
+  WINEPREFIX=$1 "$wineserver" -w 2>/dev/null
+}
+
+# copy_prefix FROM TO: a fresh copy. Wine's own files are linked, not
+# copied (Wine replaces the files it changes, the registry among them);
+# the registry and the game are copied.
+copy_prefix() {
+  cp -al "$1" "$2" && rm -f "$2"/*.reg && cp -p "$1"/*.reg "$2"/ &&
+    rm -rf "$2/drive_c/Program Files" &&
+    cp -a "$1/drive_c/Program Files" "$2/drive_c/Program Files"
+}
+
+# The registry values of the game's key, as Wine's reg command lists them.
+registry_listing() {
+  WINEPREFIX=$1 timeout 60 "$wine64" reg query "$key" /s </dev/null 2>&1 | tr -d '\r'
+}
+
+# Linux boxes: the stand-in's dialogue without the answers.
+linux_boxes() {
+  grep -v '^\[y/n\]? ' "$1"
+}
+
+# Windows boxes: every MessageBoxA call of Wine's relay trace, written as
+# the stand-in writes a box: "[KIND] CAPTION", then the text.
+windows_boxes() {
+  awk '
+    function hex(digits,   value, i) {
+      value = 0
+      for (i = 1; i <= length(digits); i++)
+        value = value * 16 + index("0123456789abcdef", tolower(substr(digits, i, 1))) - 1
+      return value
+    }
+    # The text of a string as the trace writes it (C escapes, \xHH).
+    function unescape(s,   out, i, c) {
+      out = ""
+      for (i = 1; i <= length(s); i++) {
+        c = substr(s, i, 1)
+        if (c != "\\") { out = out c; continue }
+        c = substr(s, ++i, 1)
+        if (c == "n") out = out "\n"
+        else if (c == "r") out = out "\r"
+        else if (c == "t") out = out "\t"
+        else if (c == "x") { out = out sprintf("%c", hex(substr(s, i + 1, 2))); i += 2 }
+        else out = out c
+      }
+      return out
+    }
+    # The quoted string that starts at the first quote of s; |rest| gets
+    # what follows its closing quote.
+    function quoted(s,   i, c) {
+      s = substr(s, index(s, "\"") + 1)
+      for (i = 1; i <= length(s); i++) {
+        c = substr(s, i, 1)
+        if (c == "\\") { i++; continue }
+        if (c == "\"") { rest = substr(s, i + 1); return substr(s, 1, i - 1) }
+      }
+      rest = ""
+      return s
+    }
+    /:Call user32\.MessageBoxA\(/ {
+      text = quoted($0)
+      caption = quoted(rest)
+      style = rest
+      sub(/^,/, "", style)
+      sub(/\).*/, "", style)
+      icon = int(hex(style) / 16) % 16
+      kind = icon == 1 ? "error" : icon == 3 ? "warning" : icon == 2 || icon == 4 ? "info" : "none"
+      printf "[%s] %s\n%s\n", kind, unescape(caption), unescape(text)
+    }' "$1"
+}
+
+# compare WHAT LINUX_FILE WINDOWS_FILE
+compare() {
+  diff -u --label "$1 (Linux)" --label "$1 (Windows)" "$2" "$3" >"$sandbox/diff" ||
+    fail "$variant: $1 differ:
+$(cat "$sandbox/diff")"
+}
+
+# The base prefix: Wine's null graphics driver, and the calls of MessageBoxA
+# traced.
+base=$sandbox/base
+start_wine "$base"
+WINEPREFIX=$base "$wine64" reg add 'HKCU\Software\Wine\Drivers' /v Graphics \
+  /d null /f </dev/null >/dev/null 2>&1
+WINEPREFIX=$base "$wine64" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude \
+  /d user32.MessageBoxA /f </dev/null >/dev/null 2>&1
+stop_wine "$base"
+[[ -f $base/system.reg ]] || { echo "FAIL: wine64 made no prefix" >&2; exit 1; }
+
+while IFS='|' read -r variant language sku folder; do
+  [[ -n $variant ]] || continue
+  failures_before=$failures
+  here_now=$sandbox/${variant// /-}
+  mkdir -p "$here_now"
+
+  # The game installed by Wine's reg command, in a copy of the base.
+  installed=$here_now/installed
+  copy_prefix "$base" "$installed" || { fail "$variant: cannot copy the prefix"; continue; }
+  start_wine "$installed"
+  "$source_root/sample/install-sample-game" --wine "$wine64" --language "$language" \
+    --sku "$sku" --folder "$folder" "$game/installed" "$installed" ||
+    fail "$variant: the game was not installed"
+  registry_before=$here_now/registry.before
+  registry_listing "$installed" >"$registry_before"
+  stop_wine "$installed"
+
+  linux=$here_now/linux
+  windows=$here_now/windows
+  copy_prefix "$installed" "$linux" && copy_prefix "$installed" "$windows" ||
+    { fail "$variant: cannot copy the prefix"; continue; }
+
+  # Linux: no Wine server holds the prefix while the programs run; one
+  # comes for reading the registry back.
+  prefixes+=("$linux")
+  for run in 1 2; do
+    (cd "$linux_package" && printf 'y\n' |
+       WINEPREFIX=$linux timeout 120 ./updater >"$here_now/linux.out$run" 2>"$here_now/linux.err$run")
+    echo $? >"$here_now/linux.code$run"
+    linux_boxes "$here_now/linux.err$run" >"$here_now/linux.boxes$run"
+  done
+
+  # Windows, under wine64, its boxes answered Yes.
+  start_wine "$windows"
+  for run in 1 2; do
+    (cd "$windows_package" && WINEPREFIX=$windows WINEDEBUG=-all,+relay \
+       timeout 120 "$wine64" "$box_answerer" "Z:${windows_package//\//\\}\\updater.exe" </dev/null \
+       >"$here_now/windows.out$run" 2>"$here_now/windows.trace$run")
+    echo $? >"$here_now/windows.code$run"
+    windows_boxes "$here_now/windows.trace$run" >"$here_now/windows.boxes$run"
+  done
+
+  for run in 1 2; do
+    compare "exit codes of run $run" "$here_now/linux.code$run" "$here_now/windows.code$run"
+    compare "message boxes of run $run" "$here_now/linux.boxes$run" "$here_now/windows.boxes$run"
+  done
+  [[ $(cat "$here_now/linux.code1") == 0 && $(cat "$here_now/linux.code2") == 2 ]] ||
+    fail "$variant: exit codes $(cat "$here_now/linux.code1") and $(cat "$here_now/linux.code2"), expected 0, then 2"
+
+  for side in linux windows; do
+    prefix=$here_now/$side
+    game_files "$prefix/drive_c/Program Files/$folder" >"$here_now/$side.files"
+    (cd "$prefix/drive_c/Program Files" && find . -type d | sort) >"$here_now/$side.folders"
+    registry_listing "$prefix" >"$here_now/$side.registry"
+  done
+  compare "files" "$here_now/linux.files" "$here_now/windows.files"
+  compare "folders" "$here_now/linux.folders" "$here_now/windows.folders"
+  compare "registry values" "$here_now/linux.registry" "$here_now/windows.registry"
+
+  # The update did happen: the program was patched, the version recorded.
+  cmp -s "$linux/drive_c/Program Files/$folder/Brightvale.exe" "$game/program-1.2/Brightvale.exe" ||
+    fail "$variant: Brightvale.exe is not that of version 1.2"
+  grep -q 'Version    REG_SZ    1\.2$' "$here_now/linux.registry" ||
+    fail "$variant: no version 1.2 in the registry:
+$(cat "$here_now/linux.registry")"
+  ! cmp -s "$registry_before" "$here_now/linux.registry" ||
+    fail "$variant: the registry did not change"
+  for side in linux windows; do
+    stop_wine "$here_now/$side"
+  done
+  ((failures > failures_before)) || echo "ok: $variant"
+done <<'EOF'
+US English|USEnglish|1|Brightvale
+French|French|2|Brightvale
+UK edition recorded as US English|USEnglish|3|Brightvale
+Traditional Chinese in its own folder|TraditionalChinese|6|Qorvanel
+EOF
+
+if ((failures)); then
+  echo "$failures failed" >&2
+  exit 1
+fi
+echo "the same update on both platforms: every case passed"
