@@ -3,10 +3,10 @@
 # with the Linux programs (the stand-in) and once with the Windows programs
 # under wine64, each on a fresh copy of the same Wine prefix with the sample
 # game installed, for several editions and languages of the game. Both must
-# end with the same exit code, the same message boxes, the same files (names,
-# bytes and read-only marks) and the same registry values, read back with
-# Wine's reg command in both prefixes; a second run of each must refuse the
-# updated game in the same way.
+# end with the same exit code, the same message boxes, the same output of
+# patchcon, the same files (names, bytes and read-only marks) and the same
+# registry values, read back with Wine's reg command in both prefixes; a
+# second run of each must refuse the updated game in the same way.
 #
 #   both_platforms_test.sh LINUX_PACKAGE WINDOWS_PACKAGE GAME BOX_ANSWERER
 #                          WINE64 WINESERVER
@@ -211,6 +211,8 @@ while IFS='|' read -r variant language sku folder; do
   for run in 1 2; do
     compare "exit codes of run $run" "$here_now/linux.code$run" "$here_now/windows.code$run"
     compare "message boxes of run $run" "$here_now/linux.boxes$run" "$here_now/windows.boxes$run"
+    tr -d '\r' <"$here_now/windows.out$run" >"$here_now/windows.lines$run"
+    compare "patchcon's output of run $run" "$here_now/linux.out$run" "$here_now/windows.lines$run"
   done
   [[ $(cat "$here_now/linux.code1") == 0 && $(cat "$here_now/linux.code2") == 2 ]] ||
     fail "$variant: exit codes $(cat "$here_now/linux.code1") and $(cat "$here_now/linux.code2"), expected 0, then 2"
