@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/quote_argument.h"
+
 namespace platform {
 namespace {
 
@@ -73,28 +75,10 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments) {
     if (a > 0) line += ' ';
     const bool plain = !argument.empty() &&
                        argument.find_first_of(" \t\"") == std::string::npos;
-    if (plain) {
-      line += argument;
-      continue;
-    }
-    if (a == 0) {  // the program name takes no escapes
+    if (a == 0 && !plain)  // the program name takes no escapes
       line += '"' + argument + '"';
-      continue;
-    }
-    line += '"';
-    size_t backslashes = 0;
-    for (char c : argument) {
-      if (c == '\\') {
-        ++backslashes;
-        continue;
-      }
-      if (c == '"') backslashes = backslashes * 2 + 1;
-      line.append(backslashes, '\\');
-      backslashes = 0;
-      line += c;
-    }
-    line.append(backslashes * 2, '\\');
-    line += '"';
+    else
+      line += QuoteArgument(argument);
   }
   return line;
 }

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/console_child.h"
+#include "platform/quote_argument.h"
 
 namespace platform {
 
@@ -10,27 +11,6 @@ struct ConsoleChild::Process {
 };
 
 namespace {
-
-// A command-line argument as the C runtime splits it back: quoted when it
-// holds a blank, with the backslashes before a quote doubled.
-std::string Quote(const std::string& argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos)
-    return argument;
-  std::string quoted = "\"";
-  size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"') backslashes = backslashes * 2 + 1;
-    quoted.append(backslashes, '\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, '\\');
-  return quoted + "\"";
-}
 
 HANDLE OpenInherited(const std::string& path, bool write) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
@@ -91,9 +71,9 @@ bool ConsoleChild::Start(const std::string& program, const Options& options) {
                                            : std::string(1, '\0'));
     ::SetEnvironmentVariableA(added.first.c_str(), added.second.c_str());
   }
-  std::string command_line = Quote(program);
+  std::string command_line = QuoteArgument(program);
   for (const std::string& argument : options.arguments)
-    command_line += " " + Quote(argument);
+    command_line += " " + QuoteArgument(argument);
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
