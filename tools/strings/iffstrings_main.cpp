@@ -130,16 +130,24 @@ int Build(const std::string& source_path, const std::string& output,
   return kDone;
 }
 
-int Dump(const std::string& path, const std::string& output) {
-  strings::IffFile file;
+// Opens |path| for reading: kDone, or the exit code after saying why not.
+int OpenOrReport(const std::string& path, strings::IffFile* file) {
   std::string problem;
-  switch (strings_tool::OpenForReading(path, &file, &problem)) {
-    case strings_tool::OpenOutcome::kOpen: break;
+  switch (strings_tool::OpenForReading(path, file, &problem)) {
+    case strings_tool::OpenOutcome::kOpen:
+      return kDone;
     case strings_tool::OpenOutcome::kNotResourceFile:
       return Report(kBadInput, problem);
     case strings_tool::OpenOutcome::kCannotRead:
-      return Report(kFileError, problem);
+      break;
   }
+  return Report(kFileError, problem);
+}
+
+int Dump(const std::string& path, const std::string& output) {
+  strings::IffFile file;
+  if (const int failed = OpenOrReport(path, &file); failed != kDone)
+    return failed;
   strings::MemBlock* block =
       file.GetResource(strings::kTypeStringTable, 0, strings::StrConversion);
   if (block == nullptr) {
@@ -180,14 +188,8 @@ int Dump(const std::string& path, const std::string& output) {
 
 int List(const std::string& path) {
   strings::IffFile file;
-  std::string problem;
-  switch (strings_tool::OpenForReading(path, &file, &problem)) {
-    case strings_tool::OpenOutcome::kOpen: break;
-    case strings_tool::OpenOutcome::kNotResourceFile:
-      return Report(kBadInput, problem);
-    case strings_tool::OpenOutcome::kCannotRead:
-      return Report(kFileError, problem);
-  }
+  if (const int failed = OpenOrReport(path, &file); failed != kDone)
+    return failed;
   const std::string listing = strings_tool::ListResources(&file);
   std::fputs(listing.c_str(), stdout);
   return kDone;
