@@ -1,5 +1,7 @@
 #include "updater/arguments.h"
 
+#include <utility>
+
 #include "updater/expand_tokens.h"
 
 namespace updater {
@@ -21,7 +23,9 @@ std::string CutTarget(ScriptText& text) {
 }
 
 ScriptText CutLine(ScriptText& text) {
-  return ScriptText(text.SplitOff("\r\n"));
+  std::string line = text.SplitOff("\n");
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return ScriptText(std::move(line));
 }
 
 }  // namespace updater

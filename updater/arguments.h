@@ -20,9 +20,11 @@ std::string CutExpanded(ScriptText& text);
 // and the "%%'" after it, never expanded.
 std::string CutTarget(ScriptText& text);
 
-// The rest of the current line, consumed with its CR LF, for the commands
-// whose arguments form a line list: their quoted arguments are then cut from
-// this line. Empty when no CR LF follows in the whole rest of the script.
+// The rest of the current line, consumed with its line end, for the
+// commands whose arguments form a line list: their quoted arguments are then
+// cut from this line. A line ends with CR LF or with a bare LF, so scripts
+// saved by editors of either convention read alike. Empty when no line end
+// follows in the whole rest of the script.
 ScriptText CutLine(ScriptText& text);
 
 }  // namespace updater

@@ -44,6 +44,26 @@ TEST(ArgumentsTest, LineListTakesTheRestOfTheLineWithItsLineEnd) {
   EXPECT_EQ(text.Rest(), "[next] 'c'");
 }
 
+TEST(ArgumentsTest, LineListEndsAtCrLfOrABareLf) {
+  const struct {
+    const char* text;
+    const char* line;
+    const char* rest;
+  } cases[] = {
+      {" 'v' 'a'\r\n[next]", " 'v' 'a'", "[next]"},
+      {" 'v' 'a'\n[next]", " 'v' 'a'", "[next]"},
+      {" 'v' 'a'\n'b'\r\n[next]", " 'v' 'a'", "'b'\r\n[next]"},
+      {" 'v'\r'a'\n", " 'v'\r'a'", ""},  // a lone CR ends nothing
+      {"\r\n\n", "", "\n"},
+  };
+  for (const auto& c : cases) {
+    ScriptText text(c.text);
+    ScriptText line = CutLine(text);
+    EXPECT_EQ(line.Rest(), c.line) << c.text;
+    EXPECT_EQ(text.Rest(), c.rest) << c.text;
+  }
+}
+
 TEST(ArgumentsTest, LineListWithoutLineEndIsEmpty) {
   ScriptText text(" 'v' 'a'");
   ScriptText line = CutLine(text);

@@ -16,16 +16,16 @@ namespace updater {
 // Error!", warning icon) and puts |text| back as it came in.
 //
 // Values stored unexpanded (a registry value or a failed expansion holding
-// its own token) could make the replacement repeat or grow without end, so
-// one call makes at most kMaxTokenReplacements replacements and lets no
-// replacement make the text longer than kMaxExpandedLength bytes. At either
-// bound the call shows "Token NAME expands without end!" (same caption and
-// icon), NAME being the token it was about to replace, and puts |text| back
-// as it came in: the command then runs with its text as written, as it does
-// for a missing variable.
+// its own token) could make the replacement repeat or grow without end. So
+// a token that lies whole inside text put in for a token of the same name
+// (its expansion leads back to itself), and a replacement that would make
+// the text longer than kMaxExpandedLength bytes, show "Token NAME expands
+// without end!" (same caption and icon), NAME being the token about to be
+// replaced, and put |text| back as it came in: the command then runs with
+// its text as written, as it does for a missing variable. A finite text
+// takes as many replacements as it needs.
 void ExpandTokens(std::string& text);
 
-constexpr int kMaxTokenReplacements = 1000;
 constexpr size_t kMaxExpandedLength = size_t{1} << 20;
 
 }  // namespace updater

@@ -55,20 +55,36 @@ TEST_F(ExpandTokensTest, AnAbsentNameUndoesTheWholeCall) {
 TEST_F(ExpandTokensTest, ATokenLeadingBackToItselfEndsAtTheBound) {
   ScriptVariables.Set("SELF", "%%SELF%%");
   ScriptVariables.Set("GROW", "x%%GROW%%");
+  ScriptVariables.Set("PING", "<%%PONG%%>");
+  ScriptVariables.Set("PONG", "(%%PING%%)");
   ScriptVariables.Set("A", "a");
   EXPECT_EQ(Expanded("%%A%% %%SELF%%"), "%%A%% %%SELF%%");
   EXPECT_EQ(Expanded("%%GROW%%"), "%%GROW%%");
+  EXPECT_EQ(Expanded("%%A%%%%PING%%"), "%%A%%%%PING%%");
   EXPECT_EQ(Boxes(), (std::vector<std::string>{
                          "Script Error!|Token SELF expands without end!|48",
-                         "Script Error!|Token GROW expands without end!|48"}));
+                         "Script Error!|Token GROW expands without end!|48",
+                         "Script Error!|Token PING expands without end!|48"}));
 }
 
 TEST_F(ExpandTokensTest, TheBoundLetsLegitimateExpansionsThrough) {
-  // Exactly the allowed number of replacements.
+  // Many uses of one token, side by side or one after another's value.
   ScriptVariables.Set("A", "a");
+  ScriptVariables.Set("TWICE", "%%A%%%%A%%");
   std::string many;
-  for (int i = 0; i < kMaxTokenReplacements; ++i) many += "%%A%%";
-  EXPECT_EQ(Expanded(many), std::string(kMaxTokenReplacements, 'a'));
+  for (int i = 0; i < 5000; ++i) many += i % 2 == 0 ? "%%A%%" : "%%TWICE%%";
+  EXPECT_EQ(Expanded(many), std::string(7500, 'a'));
+  // A token that only begins in its own value: "%%SHUT" and the "%%"
+  // after it make a second SHUT, which expands to a lone marker.
+  ScriptVariables.Set("SHUT", "%%SHUT");
+  EXPECT_EQ(Expanded("%%SHUT%%%%"), "%%SHUT");
+  // A long chain of distinct names nests deep but ends.
+  const int depth = 500;
+  for (int i = 0; i < depth; ++i)
+    ScriptVariables.Set("N" + std::to_string(i),
+                        "%%N" + std::to_string(i + 1) + "%%");
+  ScriptVariables.Set("N" + std::to_string(depth), "end");
+  EXPECT_EQ(Expanded("%%N0%%/%%N0%%"), "end/end");
   // A value up to the length bound.
   ScriptVariables.Set("BIG", std::string(kMaxExpandedLength, 'b'));
   EXPECT_EQ(Expanded("%%BIG%%").size(), kMaxExpandedLength);
