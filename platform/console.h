@@ -66,7 +66,9 @@ class Console {
   // is in text mode (until SetBinaryMode(0)), a carriage return before a
   // line feed is dropped. A control event that interrupts the wait for
   // input gives EOF for this call, after the handlers have run, so that the
-  // caller sees what they did; later calls read on.
+  // caller sees what they did; later calls read on. Likewise a console
+  // that is closed while the call waits: its close event has been handled
+  // when the call returns EOF.
   virtual int ReadStandardInputChar() = 0;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/posix/command_line.h"
 #include "platform/posix/console_control.h"
 #include "platform/posix/console_keys.h"
+#include "platform/posix/terminal_text.h"
 
 namespace platform {
 namespace {
@@ -28,8 +29,8 @@ constexpr int kSequenceWaitMilliseconds = 50;
 
 class PosixConsole : public Console {
  public:
-  // The terminal shows the bytes written as they are, in its own
-  // encoding; like Win32, the call fails without a console.
+  // What is written shows in the terminal's encoding (terminal_text.h),
+  // whatever the code page; like Win32, the call fails without a console.
   bool SetConsoleOutputCP(uint32_t /*code_page*/) override {
     const Handle terminal = OpenTerminal();
     if (terminal == kInvalidHandle) return false;
@@ -142,13 +143,17 @@ class PosixConsole : public Console {
         pending.append(bytes, static_cast<size_t>(got));
       } else if (got < 0 && errno == EINTR) {
         if (InterruptedByControl(signals_before)) return false;
-      } else {  // the terminal hung up
+      } else {  // the terminal hung up: its close event, then the failure
+        NoteTerminalClosed();
+        if (InterruptedByControl(signals_before)) return false;
         SetLastError(kErrorReadFault);
         return false;
       }
     }
   }
 
+  // The screen shows the text in the terminal's encoding; the count is of
+  // the bytes given, once all of them are on the screen.
   bool WriteConsole(Handle console, const char* text, uint32_t length,
                     uint32_t* written) override {
     *written = 0;
@@ -156,16 +161,20 @@ class PosixConsole : public Console {
       SetLastError(kErrorInvalidHandle);
       return false;
     }
-    while (*written < length) {
-      const ssize_t put = write(static_cast<int>(console), text + *written,
-                                length - *written);
+    const int fd = static_cast<int>(console);
+    std::string shown(text, length);
+    if (IsUtf8Terminal(fd)) shown = AnsiToUtf8(shown);
+    size_t done = 0;
+    while (done < shown.size()) {
+      const ssize_t put = write(fd, shown.data() + done, shown.size() - done);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
         SetLastError(kErrorWriteFault);
         return false;
       }
-      *written += static_cast<uint32_t>(put);
+      done += static_cast<size_t>(put);
     }
+    *written = length;
     return true;
   }
 
@@ -193,6 +202,8 @@ class PosixConsole : public Console {
   int ReadStandardInputChar() override {
     bool interrupted = false;
     const int c = ReadInputByte(&interrupted);
+    if (c >= 0x80 && !input_binary_ && IsUtf8Terminal(STDIN_FILENO))
+      return TypedCharacter(c, &interrupted);
     if (c != '\r' || input_binary_) return c;
     const int next = ReadInputByte(&interrupted);
     if (next == '\n') return '\n';
@@ -235,6 +246,32 @@ class PosixConsole : public Console {
     return true;
   }
 
+  // Standard input is a terminal that has hung up (a closed window, a
+  // dropped line): its reads end before the SIGHUP may have arrived.
+  static bool InputTerminalHungUp() {
+    struct stat status;
+    pollfd input = {0, POLLIN, 0};
+    return fstat(0, &status) == 0 && S_ISCHR(status.st_mode) &&
+           poll(&input, 1, 0) == 1 && (input.revents & POLLHUP) != 0;
+  }
+
+  // The ANSI byte of a character typed on a UTF-8 terminal, whose first
+  // byte |lead| was read: the rest of its bytes are read too.
+  static int TypedCharacter(int lead, bool* interrupted) {
+    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    std::string typed(1, static_cast<char>(lead));
+    while (static_cast<int>(typed.size()) < length) {
+      const int next = ReadInputByte(interrupted);
+      if (next == EOF) break;
+      if ((next & 0xC0) != 0x80) {  // not part of this character
+        std::ungetc(next, stdin);
+        break;
+      }
+      typed += static_cast<char>(next);
+    }
+    return static_cast<unsigned char>(Utf8ToAnsi(typed)[0]);
+  }
+
   // One byte of standard input, or EOF; EOF also when a control signal
   // interrupted the wait (|*interrupted| is then set, and stays set for the
   // rest of the character).
@@ -244,12 +281,18 @@ class PosixConsole : public Console {
       const uint32_t signals_before = ControlSignalsArrived();
       errno = 0;
       const int c = std::getc(stdin);
-      if (c != EOF || !std::ferror(stdin) || errno != EINTR) return c;
-      std::clearerr(stdin);
+      if (c != EOF) return c;
+      const bool wait_interrupted = std::ferror(stdin) && errno == EINTR;
+      if (!wait_interrupted && !InputTerminalHungUp()) return EOF;
+      if (wait_interrupted)
+        std::clearerr(stdin);
+      else
+        NoteTerminalClosed();
       if (InterruptedByControl(signals_before)) {
         *interrupted = true;
         return EOF;
       }
+      if (!wait_interrupted) return EOF;  // hung up, and no handler to tell
     }
   }
 

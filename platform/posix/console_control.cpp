@@ -34,11 +34,21 @@ int notify_write_fd = -1;
 std::atomic<uint32_t> arrived{0};
 static_assert(std::atomic<uint32_t>::is_always_lock_free,
               "the signal handler needs a lock-free counter");
+// A terminal closes once: its SIGHUP and a read that saw the hangup first
+// are one close event.
+std::atomic<bool> close_noted{false};
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "the signal handler needs a lock-free flag");
+
+void Note(int signal) {
+  if (signal == SIGHUP && close_noted.exchange(true)) return;
+  const unsigned char number = static_cast<unsigned char>(signal);
+  if (write(notify_write_fd, &number, 1) == 1) arrived.fetch_add(1);
+}
 
 extern "C" void NoteControlSignal(int signal) {
   const int saved_errno = errno;
-  const unsigned char number = static_cast<unsigned char>(signal);
-  if (write(notify_write_fd, &number, 1) == 1) arrived.fetch_add(1);
+  Note(signal);
   errno = saved_errno;
 }
 
@@ -65,6 +75,11 @@ class Dispatcher {
     if (found == handlers_.rend()) return false;
     handlers_.erase(std::next(found).base());
     return true;
+  }
+
+  bool started() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return started_;
   }
 
   void WaitFor(uint32_t count) {
@@ -160,6 +175,10 @@ bool RemoveControlHandler(CtrlHandler handler) {
 }
 
 uint32_t ControlSignalsArrived() { return arrived.load(); }
+
+void NoteTerminalClosed() {
+  if (TheDispatcher().started()) Note(SIGHUP);
+}
 
 void WaitForControlHandlers() { TheDispatcher().WaitFor(arrived.load()); }
 

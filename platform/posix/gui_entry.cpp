@@ -1,9 +1,11 @@
 #include "platform/posix/ansi_names.h"
 #include "platform/posix/command_line.h"
+#include "platform/posix/standard_streams.h"
 #include "platform/program_entry.h"
 
 // The program gets its command-line text in the ANSI code page.
 int main(int argc, char** argv) {
+  platform::PrepareStandardStreams();
   platform::RecordArguments(argc, argv);
   return GuiProgramMain(platform::AnsiNameOf(
       platform::CommandLineTail(platform::RecordedCommandLine())));

@@ -5,11 +5,14 @@
 #include <cerrno>
 
 #include "platform/last_error.h"
+#include "platform/posix/terminal_text.h"
 
 namespace platform {
 namespace {
 
-void WriteAll(int fd, const std::string& text) {
+// Writes |text| (ANSI) to |fd|, converted for a UTF-8 terminal.
+void WriteAll(int fd, const std::string& ansi) {
+  const std::string text = IsUtf8Terminal(fd) ? AnsiToUtf8(ansi) : ansi;
   size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = write(fd, text.data() + done, text.size() - done);

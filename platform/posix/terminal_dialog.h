@@ -11,6 +11,7 @@
 // not come from a terminal (which echoes what is typed), the line read is
 // written after the prompt, so that the stream reads like a terminal
 // session. Other button sets are not offered: no box, answer 0, error 87.
+// On a UTF-8 terminal the texts show converted from ANSI (terminal_text.h).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 #include "platform/posix/terminal_dialog.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -135,6 +137,40 @@ TEST(TerminalDialog, TextsKeepTheirBytesAndLineBreaks) {
   EXPECT_EQ(kIdOk, TerminalDialog(input.fd(), output.fd())
                        .MessageBox(text, "Caption \xC4", kMbOk));
   EXPECT_EQ("[none] Caption \xC4\n" + text + "\n", output.Take());
+}
+
+TEST(TerminalDialog, TextsShowInTheEncodingOfATerminal) {
+  const struct {
+    const char* locale;
+    std::string shown;
+  } cases[] = {
+      {"C.UTF-8", "[none] Mise \xC3\xA0 jour\r\nActualizaci\xC3\xB3n\r\n"},
+      {"C", "[none] Mise \xE0 jour\r\nActualizaci\xF3n\r\n"},
+  };
+  const char* saved = getenv("LC_ALL");
+  const std::string saved_locale = saved != nullptr ? saved : "";
+  for (const auto& c : cases) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(0, grantpt(terminal));
+    ASSERT_EQ(0, unlockpt(terminal));
+    const int screen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(screen, 0);
+    setenv("LC_ALL", c.locale, 1);
+    EXPECT_EQ(kIdOk, TerminalDialog(-1, screen).MessageBox(
+                         "Actualizaci\xF3n", "Mise \xE0 jour", kMbOk));
+    close(screen);
+    std::string shown;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(terminal, buffer, sizeof buffer)) > 0) shown.append(buffer, n);
+    close(terminal);
+    EXPECT_EQ(c.shown, shown) << c.locale;
+  }
+  if (saved != nullptr)
+    setenv("LC_ALL", saved_locale.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
 }
 
 TEST(TerminalDialog, OtherButtonSetsShowNothing) {
