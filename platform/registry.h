@@ -36,6 +36,12 @@ class Registry {
   virtual uint32_t CloseKey(RegistryKey key) = 0;
 };
 
+// Whether another program holds HKEY_LOCAL_MACHINE, so that values written
+// now would be lost; |why| then says what holds it and how to free it, for
+// the user. Never on Windows. On Linux, a Wine server running on the prefix,
+// which writes its own copy of the registry over system.reg when it ends.
+bool RegistryHeld(std::string* why);
+
 // The process-wide registry: the backend's, or what a test installed.
 Registry& LocalMachine();
 // Installs |registry| for the whole process (nullptr restores the backend's)

@@ -1,8 +1,10 @@
+#include <cstdio>
 #include <new>
 #include <string>
 
 #include "platform/dialog.h"
 #include "platform/program_entry.h"
+#include "platform/registry.h"
 #include "strings/messages/language.h"
 #include "strings/messages/message_file.h"
 #include "updater/message_box.h"
@@ -18,6 +20,14 @@ constexpr int kNoMessageFile = 6;
 }  // namespace
 
 int GuiProgramMain(const std::string& command_text) {
+  // Values that the script writes would be lost: stop before anything is
+  // read or changed. No message table is loaded yet, and no box is needed
+  // where this can happen (Linux, run from a terminal).
+  std::string registry_held;
+  if (platform::RegistryHeld(&registry_held)) {
+    std::fprintf(stderr, "updater: %s\n", registry_held.c_str());
+    return kStopped;
+  }
   strings::SetLanguageFromName("English");
   // Without its messages the program cannot tell the user anything else:
   // it stops before reading the script, with fixed English texts.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/fake_wine_server.h"
 #include "strings/iff/testing/iff_image.h"
 #include "strings/iff/testing/str_data.h"
 #include "testing/sandbox.h"
@@ -207,6 +208,25 @@ TEST_F(UpdaterTest, AnsweredYesTheUpdateRunsToItsEnd) {
   // its exit code 3 did not matter.
   EXPECT_EQ(Sandbox::Read(sandbox_.package() / "arguments.txt"),
             "-apply\nC:\\Games\\Game\n");
+}
+
+TEST_F(UpdaterTest, AWineServerOnThePrefixStopsItBeforeTheScript) {
+  const std::vector<std::string> files = Sandbox::Listing(sandbox_.drive_c());
+  const auto registry = Sandbox::Read(sandbox_.prefix() / "system.reg");
+  platform::FakeWineServer server(sandbox_.prefix().string());
+  const Sandbox::Result result = RunScript(kUpdateScript, "y\n");
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.errors,
+            "updater: A Wine server is running on the prefix " +
+                sandbox_.prefix().string() +
+                ": it would write its own copy of the registry over the "
+                "values written now. Stop it with\n  WINEPREFIX='" +
+                sandbox_.prefix().string() +
+                "' wineserver -k\nand start again.\n");
+  EXPECT_EQ(Sandbox::Listing(sandbox_.drive_c()), files);
+  EXPECT_EQ(Sandbox::Read(sandbox_.prefix() / "system.reg"), registry);
+  server.Stop();
+  EXPECT_EQ(RunScript(kUpdateScript, "y\n").exit_code, 0);
 }
 
 TEST_F(UpdaterTest, AnsweredNoOrNotAtAllNothingChanges) {

@@ -10,6 +10,9 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/posix/wine_paths.h"
+#include "platform/registry.h"
+
 namespace platform {
 namespace {
 
@@ -54,6 +57,16 @@ bool WineServerRunning(const std::string& prefix_folder) {
     if (LockHeld(root + server)) return true;
   }
   return false;
+}
+
+bool RegistryHeld(std::string* why) {
+  const std::string prefix = WinePrefix();
+  if (!WineServerRunning(prefix)) return false;
+  *why = "A Wine server is running on the prefix " + prefix +
+         ": it would write its own copy of the registry over the values "
+         "written now. Stop it with\n  WINEPREFIX='" + prefix +
+         "' wineserver -k\nand start again.";
+  return true;
 }
 
 }  // namespace platform

@@ -60,4 +60,6 @@ Registry& BackendRegistry() {
   return registry;
 }
 
+bool RegistryHeld(std::string* /*why*/) { return false; }
+
 }  // namespace platform
