@@ -24,6 +24,11 @@ bool AnsiCommandLine(const std::u16string& wide, std::string* ansi) {
 }
 
 const char* CommandTail(const std::string& command_line) {
+  if (!command_line.empty() && command_line[0] == '"') {
+    const size_t closing = command_line.find('"', 1);
+    return closing == std::string::npos ? ""
+                                        : command_line.c_str() + closing + 1;
+  }
   const size_t space = command_line.find(' ');
   return space == std::string::npos ? "" : command_line.c_str() + space;
 }

@@ -11,8 +11,11 @@ namespace patchcon {
 bool AnsiCommandLine(const std::u16string& wide, std::string* ansi);
 
 // The command tail: the text from the first space (code 32) on, that space
-// included; the empty string when there is no space. Tabs and quotes have
-// no meaning here. Points into |command_line|.
+// included; the empty string when there is no space. When the line starts
+// with a quote, the program path is quoted (it holds a blank) and the tail
+// is the text after its closing quote, or empty without one. Tabs, and
+// quotes after the program path, have no meaning here. Points into
+// |command_line|.
 const char* CommandTail(const std::string& command_line);
 
 }  // namespace patchcon

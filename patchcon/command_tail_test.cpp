@@ -5,7 +5,7 @@
 namespace patchcon {
 namespace {
 
-TEST(CommandTailTest, StartsAtTheFirstSpace) {
+TEST(CommandTailTest, StartsAtTheFirstSpaceOrAfterAQuotedProgramPath) {
   const struct {
     const char* line;
     const char* tail;
@@ -14,8 +14,14 @@ TEST(CommandTailTest, StartsAtTheFirstSpace) {
       {"patchcon x", " x"},
       {"patchcon  -a  b ", "  -a  b "},
       {"patchcon\tx", ""},  // only the space counts
-      {"\"C:\\Program Files\\patchcon.exe\" x", " Files\\patchcon.exe\" x"},
       {"", ""},
+      // A quoted program path: the tail follows its closing quote.
+      {"\"C:\\Program Files\\patchcon.exe\" x", " x"},
+      {"\"C:\\Game Update\\patchcon\"  a \"b c\"", "  a \"b c\""},
+      {"\"C:\\Game Update\\patchcon\"", ""},
+      {"\"C:\\Game Update\\patchcon", ""},  // no closing quote
+      {"\"patchcon\"x y", "x y"},
+      {"patchcon \"a b\" c", " \"a b\" c"},  // quotes later mean nothing
   };
   for (const auto& c : cases) EXPECT_STREQ(c.tail, CommandTail(c.line)) << c.line;
 }

@@ -38,10 +38,11 @@ install() {
     fail "$name: the game was not installed"
 }
 
-# run ANSWER: updater in the package folder on $prefix; sets $status and
-# $boxes (what it showed on standard error).
+# run ANSWER [FOLDER]: updater in the package folder (or in FOLDER, a
+# copy of it) on $prefix; sets $status and $boxes (what it showed on
+# standard error).
 run() {
-  (cd "$package" && printf '%s\n' "$1" | WINEPREFIX=$prefix ./updater >"$sandbox/out" 2>"$sandbox/err")
+  (cd "${2:-$package}" && printf '%s\n' "$1" | WINEPREFIX=$prefix ./updater >"$sandbox/out" 2>"$sandbox/err")
   status=$?
   boxes=$(cat "$sandbox/err")
 }
@@ -145,6 +146,26 @@ expect_run "second run" 2 "[warning] Game Update
 This update is not for the version of your game."
 unchanged "second run" Brightvale
 
+# --- The package unpacked where users put it, in a folder whose path
+# holds blanks; and its script saved with LF line ends. ---
+while IFS='|' read -r what folder convert; do
+  copy=$sandbox/$folder
+  mkdir -p "$copy" && cp -R "$package/." "$copy/"
+  [[ -z $convert ]] || sed -i 's/\r$//' "$copy/script.txt"
+  install "${what// /-}"
+  run y "$copy"
+  expect_run "$what" 0 "$(question "Game Update" \
+    'This will update your game. Continue?' y)
+[none] Game Update
+The update is complete."
+  expect_game "$what" Brightvale English yes
+  grep -q '^Patch complete: 2 changed, 0 added, 0 deleted' "$sandbox/out" ||
+    fail "$what: patchcon did not report the program patch"
+done <<'EOF'
+a package folder with blanks|Ana Lima/Downloads/Game Update|
+a script with LF line ends|lf|yes
+EOF
+
 # --- The user says No, and a running game: nothing changes. ---
 install no
 remember Brightvale
@@ -162,6 +183,18 @@ expect_run "game running" 2 "$(question "Game Update" \
 [warning] A file of the game cannot be changed. Please close the game and try again.
 A file of the game cannot be changed. Please close the game and try again."
 unchanged "game running" Brightvale
+
+# --- A program file that is neither 1.1 nor 1.2: the patch refuses it,
+# and the update stops before it records the new version. ---
+install damaged
+printf 'damaged' >>"$(game_folder Brightvale)/Brightvale.exe"
+remember Brightvale
+run y
+expect_run "a failed patch" 2 "$(question "Game Update" \
+  'This will update your game. Continue?' y)
+[warning] Update Error
+patchcon ended with error 5. The update has stopped."
+unchanged "a failed patch" Brightvale
 
 # --- French: boxes, templates and the name of the update in French. ---
 install french --language French --sku 2

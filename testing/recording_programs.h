@@ -24,6 +24,8 @@ class RecordingPrograms : public platform::Processes {
   std::function<void(const Run&)> on_run;
   // When false, every start fails with file not found.
   bool starts = true;
+  // The exit code of every program that starts.
+  uint32_t ends_with = 0;
 
   const std::vector<Run>& Runs() const { return runs_; }
 
@@ -35,7 +37,7 @@ class RecordingPrograms : public platform::Processes {
       return false;
     }
     if (on_run) on_run(runs_.back());
-    *exit_code = 0;
+    *exit_code = ends_with;
     return true;
   }
 

@@ -32,6 +32,7 @@ constexpr NamedCommand kCommands[] = {
     {"patchsku6chinesebefore", PatchSku6ChineseBeforeCommand},
     {"patchsku6chineseafter", PatchSku6ChineseAfterCommand},
     {"writetest", WriteTestCommand},
+    {"execorstop", ExecOrStopCommand},
 };
 
 }  // namespace

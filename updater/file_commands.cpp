@@ -30,6 +30,30 @@ std::string CurrentFolder() {
   return std::string(buffer.data(), length);
 }
 
+// Runs the program of |command| (its name, up to the first blank, in the
+// current folder; the rest its arguments) and waits for its end. False,
+// with GetLastError(), when it did not start.
+bool RunProgram(const std::string& command, uint32_t* exit_code) {
+  // The program name ends at the first blank; without one, the whole text
+  // names the program and it gets no arguments.
+  const size_t blank = command.find(' ');
+  const std::string name = command.substr(0, blank);
+  std::string folder = CurrentFolder();
+  if (folder.empty()) return false;
+  if (folder.back() != '\\') folder += '\\';
+  const std::string program = folder + name;
+  // A package folder often holds a blank ("Game Update" in the user's
+  // Downloads): the program path is then quoted, so that the program finds
+  // where its own name ends and its arguments begin.
+  const std::string program_word =
+      program.find(' ') == std::string::npos ? program : '"' + program + '"';
+  const std::string command_line =
+      blank == std::string::npos
+          ? program_word
+          : program_word + ' ' + command.substr(blank + 1);
+  return platform::Programs().RunAndWait(program, command_line, exit_code);
+}
+
 }  // namespace
 
 Next CopyCommand(ScriptRun& run) {
@@ -73,21 +97,23 @@ Next MdCommand(ScriptRun& run) {
 
 Next ExecCommand(ScriptRun& run) {
   const std::string command = CutExpanded(run.script);
-  if (command.empty()) return Next::kGoOn;
-  // The program name ends at the first blank; without one, the whole text
-  // names the program and it gets no arguments.
-  const size_t blank = command.find(' ');
-  const std::string name = command.substr(0, blank);
-  std::string folder = CurrentFolder();
-  if (folder.empty()) return Next::kGoOn;
-  if (folder.back() != '\\') folder += '\\';
-  const std::string program = folder + name;
-  const std::string command_line =
-      blank == std::string::npos ? program
-                                 : program + ' ' + command.substr(blank + 1);
   uint32_t exit_code = 0;
-  platform::Programs().RunAndWait(program, command_line, &exit_code);
+  if (!command.empty()) RunProgram(command, &exit_code);
   return Next::kGoOn;
+}
+
+Next ExecOrStopCommand(ScriptRun& run) {
+  const std::string command = CutExpanded(run.script);
+  if (command.empty()) return Next::kGoOn;
+  uint32_t exit_code = 0;
+  if (!RunProgram(command, &exit_code)) {
+    exit_code = platform::GetLastError();
+  } else if (exit_code == 0) {
+    return Next::kGoOn;
+  }
+  ShowProgramFailed(command.substr(0, command.find(' ')),
+                    static_cast<int32_t>(exit_code));
+  return Next::kStop;
 }
 
 Next WriteTestCommand(ScriptRun& run) {

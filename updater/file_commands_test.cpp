@@ -134,7 +134,9 @@ TEST_F(FileCommandsTest, ExecCommandLines) {
     const char* command_line;
   } cases[] = {
       {"C:\\My Package", "setup /s", "C:\\My Package\\setup",
-       "C:\\My Package\\setup /s"},  // blank stays unquoted
+       "\"C:\\My Package\\setup\" /s"},  // a blank: the path is quoted
+      {"C:\\My Package", "tool.exe", "C:\\My Package\\tool.exe",
+       "\"C:\\My Package\\tool.exe\""},
       {"C:\\", "tool.exe x", "C:\\tool.exe", "C:\\tool.exe x"},
       {"C:\\Package", "tool.exe", "C:\\Package\\tool.exe",
        "C:\\Package\\tool.exe"},  // no blank: no arguments
@@ -165,6 +167,43 @@ TEST_F(FileCommandsTest, ExecGoesOnWhenNothingStartsOrNothingIsGiven) {
       "[exec] 'missing.exe a'\r\n[exec] ''\r\n[del] 'C:\\Game\\old.dat'"));
   EXPECT_EQ(fake.programs.Runs().size(), 1u);
   EXPECT_FALSE(fake.files.Exists("C:\\Game\\old.dat"));
+}
+
+TEST_F(FileCommandsTest, ExecOrStopStopsWhenTheProgramFails) {
+  const struct {
+    bool starts;
+    uint32_t exit_code;
+    const char* message_11;  // empty: the table has none
+    const char* box;         // empty: the run goes on
+  } cases[] = {
+      {true, 0, "", ""},
+      {true, 3, "", "M4|patchcon ended with error 3.|48"},
+      {true, 0xFFFFFFFD, "", "M4|patchcon ended with error -3.|48"},
+      {false, 0, "", "M4|patchcon ended with error 2.|48"},  // not found
+      {true, 7, "%d: %s in %%GAME_PATH%%", "M4|7: patchcon in C:\\Game|48"},
+  };
+  for (const auto& c : cases) {
+    fakes::FakePlatform platform;
+    platform.programs.starts = c.starts;
+    platform.programs.ends_with = c.exit_code;
+    platform.files.AddFile("C:\\Game\\old.dat", "old");
+    strings::messageTable.SetText(11, 0, c.message_11);
+    const bool goes_on = *c.box == '\0';
+    EXPECT_EQ(RunScriptText("[execorstop] 'patchcon p.patch \"C:\\Game\"'\r\n"
+                            "[del] 'C:\\Game\\old.dat'"),
+              goes_on)
+        << c.box;
+    ASSERT_EQ(platform.programs.Runs().size(), 1u);
+    EXPECT_EQ(platform.programs.Runs()[0].command_line,
+              "C:\\Package\\patchcon p.patch \"C:\\Game\"");
+    EXPECT_EQ(platform.files.Exists("C:\\Game\\old.dat"), !goes_on) << c.box;
+    std::vector<std::string> boxes;
+    for (const auto& box : platform.dialog.Boxes())
+      boxes.push_back(box.caption + "|" + box.text + "|" +
+                      std::to_string(box.style));
+    EXPECT_EQ(boxes, goes_on ? std::vector<std::string>{}
+                             : std::vector<std::string>{c.box});
+  }
 }
 
 TEST_F(FileCommandsTest, WriteTestStopsWhenTheFileDoesNotOpenForWriting) {

@@ -27,5 +27,21 @@ TEST(FormatWithPathTest, ThePathIsNotAFormat) {
   EXPECT_EQ(FormatWithPath("[%s]", "50%% %s"), "[50%% %s]");
 }
 
+TEST(FormatWithPathTest, WithANumberTheFirstDecimalConversionTakesIt) {
+  const struct {
+    const char* format;
+    const char* shown;
+  } cases[] = {
+      {"%s ended with error %d.", "patchcon ended with error -3."},
+      {"Erreur %d : %s", "Erreur -3 : patchcon"},  // either order
+      {"%d%% %d %s %s", "-3% %d patchcon %s"},
+      {"%i %u", "%i %u"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatWithPathAndNumber(c.format, "patchcon", -3), c.shown)
+        << c.format;
+  }
+}
+
 }  // namespace
 }  // namespace updater

@@ -12,5 +12,6 @@ constexpr int kNotFoundMessage = 7;     // the game or a value is missing
 constexpr int kCompletedMessage = 8;    // after a complete run
 constexpr int kWrongLanguageMessage = 9;
 constexpr int kWrongVersionMessage = 10;
+constexpr int kProgramFailedFormat = 11;  // %s the program, %d its code
 
 }  // namespace updater

@@ -22,6 +22,7 @@ Next DelDirContentsCommand(ScriptRun& run);
 Next DelCommand(ScriptRun& run);
 Next MdCommand(ScriptRun& run);
 Next ExecCommand(ScriptRun& run);
+Next ExecOrStopCommand(ScriptRun& run);  // stops when the program fails
 Next WriteTestCommand(ScriptRun& run);
 
 // Language and version tests.

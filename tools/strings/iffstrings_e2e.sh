@@ -83,11 +83,11 @@ $usage_hint"
 # The sample source builds, and what it dumps builds the same file.
 cp "$sample" Strings.txt
 run build Strings.txt Strings.iff
-expect "build" 0 "Wrote Strings.iff: 10 messages in ENGLISH, FRENCH, GERMAN." ""
+expect "build" 0 "Wrote Strings.iff: 11 messages in ENGLISH, FRENCH, GERMAN." ""
 run dump Strings.iff dumped.txt
 expect "dump to a file" 0 "" ""
 run build dumped.txt again.iff
-expect "build the dump" 0 "Wrote again.iff: 10 messages in ENGLISH, FRENCH, GERMAN." ""
+expect "build the dump" 0 "Wrote again.iff: 11 messages in ENGLISH, FRENCH, GERMAN." ""
 cmp -s Strings.iff again.iff || fail "the dump does not build the same file"
 run dump again.iff
 tail -n +2 dumped.txt >expected.txt
@@ -119,7 +119,7 @@ expect "a language that stops early" 0 "Wrote short.iff: 2 messages in ENGLISH, 
   "short.txt: FRENCH has no text for message 2; the updater shows it empty"
 
 run build --form list --language french Strings.txt french.iff
-expect "one language" 0 "Wrote french.iff: 10 messages in FRENCH." ""
+expect "one language" 0 "Wrote french.iff: 11 messages in FRENCH." ""
 run dump french.iff
 case $out in
 *'[3]
