@@ -135,7 +135,7 @@ void IffFile::IndexByWalk() {
          header.size >= kResourceHeaderSize &&
          header.size <= kMaxResourceSize) {
     if ((header.flags & kFlagFree) != 0) {
-      index_->free_bytes += header.size;
+      index_->AddFreeBytes(header.size);
     } else {
       ResourceEntry& entry = index_->AddEntry(header.type);
       entry.offset = static_cast<int32_t>(offset);
@@ -153,10 +153,13 @@ int32_t IffFile::LoadData(ResourceEntry* entry, DataConversion conversion,
   ResourceHeader header;
   int32_t code = ReadResourceHeader(entry->offset, &header);
   if (code != kIffOk) return code;
-  int32_t size = header.size - kResourceHeaderSize;
-  if (size < 0 || size > kMaxResourceSize || header.type != expected_type) {
+  // The size is checked before anything is computed from it: any 32-bit
+  // value can stand in a damaged header.
+  if (header.size < kResourceHeaderSize || header.size > kMaxResourceSize ||
+      header.type != expected_type) {
     return kIffBadResource;
   }
+  const int32_t size = header.size - kResourceHeaderSize;
   // Data that would run past the end of the file cannot be read whole; it
   // is refused before a block of its claimed size is made.
   int64_t data_offset = static_cast<int64_t>(entry->offset) + kResourceHeaderSize;
@@ -213,6 +216,11 @@ MemBlock* IffFile::GetResourceByName(uint32_t type, const BoundedString& name,
 
 MemBlock* IffFile::GetResourceAt(uint32_t type, uint16_t position,
                                  DataConversion conversion) {
+  return GetResourceAtPosition(type, position, conversion);
+}
+
+MemBlock* IffFile::GetResourceAtPosition(uint32_t type, int32_t position,
+                                         DataConversion conversion) {
   ResourceEntry* entry = index_ ? index_->FindAt(type, position) : nullptr;
   return Deliver(entry, kIffNoSuchResource, conversion, type);
 }

@@ -57,6 +57,10 @@ class IffFile final : public ResourceFile {
                           DataConversion conversion) override;
   MemBlock* GetResourceVariant(uint32_t type, int16_t id, uint8_t variant,
                                DataConversion conversion) override;
+  // GetResourceAt for every position of a type, also beyond the 16-bit
+  // positions of the interface (a type with 65,536 or more resources).
+  MemBlock* GetResourceAtPosition(uint32_t type, int32_t position,
+                                  DataConversion conversion);
   int32_t GetResourceName(const MemBlock* data, BoundedString* name) override;
   uint32_t GetResourceType(const MemBlock* data) override;
   int32_t GetResourceId(const MemBlock* data, int16_t* id) override;

@@ -39,7 +39,7 @@ int32_t IffFile::MakeFreeBlock(int32_t offset) {
   header.flags |= kFlagFree;
   header.type = kTypeFreeBlock;
   code = WriteResourceHeader(offset, header);
-  if (code == kIffOk) index_->free_bytes += header.size;
+  if (code == kIffOk) index_->AddFreeBytes(header.size);
   return code;
 }
 
@@ -92,7 +92,7 @@ int32_t IffFile::FindRoom(int32_t data_size, int32_t* offset) {
           if (code == kIffOk) code = WriteResourceHeader(first_fit_start_, header);
           if (code != kIffOk) return code;
         }
-        index_->free_bytes -= need;
+        index_->AddFreeBytes(-need);
         *offset = first_fit_start_;
         return kIffOk;
       }
@@ -161,6 +161,9 @@ int32_t IffFile::Compact() {
   int32_t code = kIffOk;
   int64_t at = kFirstResourceOffset;
   int32_t gap = 0;
+  // Gaps left behind: a free block cannot grow beyond the largest resource
+  // size, so a gap that would is left where it is and a new one begins.
+  int32_t left_free = 0;
   int64_t run_end = -1;  // found when a resource first goes to the end
   for (;;) {
     ResourceHeader header;
@@ -169,6 +172,10 @@ int32_t IffFile::Compact() {
     if (code != kIffOk || run_ends) break;
     const int32_t offset = static_cast<int32_t>(at);
     const int32_t size = header.size;
+    if (gap > kMaxResourceSize - size) {
+      left_free += gap;
+      gap = 0;
+    }
     if ((header.flags & kFlagFree) != 0 || header.type == kTypeMap) {
       // Free blocks and old maps join the gap.
       if (gap > 0) {
@@ -231,7 +238,7 @@ int32_t IffFile::Compact() {
   // After a failure the file still walks whole; it is not cut.
   if (code != kIffOk) return code;
   if (!file_->SetLength(static_cast<int32_t>(at - gap))) return kIffCannotOpen;
-  index_->free_bytes = 0;
+  index_->free_bytes = left_free;
   return kIffOk;
 }
 

@@ -128,7 +128,7 @@ int32_t IffFile::WriteEntryInNewRoom(ResourceEntry* entry, uint32_t type) {
   code = WriteEntryAt(entry, type, offset);
   // The room is still a free block; count it again.
   if (code != kIffOk) {
-    index_->free_bytes += BlockSize(entry->data) + kResourceHeaderSize;
+    index_->AddFreeBytes(BlockSize(entry->data) + kResourceHeaderSize);
   }
   return code;
 }
@@ -209,8 +209,9 @@ int32_t IffFile::WriteResource(MemBlock* data) {
     // Rewritten in place when the size stays, else moved to new room.
     ResourceHeader header;
     code = ReadResourceHeader(entry->offset, &header);
-    if (code == kIffOk &&
-        header.size == BlockSize(data) + kResourceHeaderSize) {
+    const int64_t size = static_cast<int64_t>(BlockSize(data)) +
+                         kResourceHeaderSize;
+    if (code == kIffOk && header.size == size) {
       code = WriteEntryAt(entry, type, entry->offset);
     } else if (code == kIffOk) {
       code = MakeFreeBlock(entry->offset);

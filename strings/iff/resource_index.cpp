@@ -1,6 +1,7 @@
 #include "strings/iff/resource_index.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace strings {
 
@@ -50,6 +51,13 @@ void ResourceIndex::Stream(FieldStream& stream, int32_t) {
   }
 }
 
+void ResourceIndex::AddFreeBytes(int64_t delta) {
+  free_bytes = static_cast<int32_t>(
+      std::clamp<int64_t>(free_bytes + delta,
+                          std::numeric_limits<int32_t>::min(),
+                          std::numeric_limits<int32_t>::max()));
+}
+
 ResourceEntry& ResourceIndex::AddEntry(uint32_t type) {
   TypeGroup* group = FindGroup(type);
   if (group == nullptr) {
@@ -88,17 +96,25 @@ void ResourceIndex::Clear() {
   groups.clear();
 }
 
+ResourceEntry* ResourceIndex::Found(TypeGroup* group, ResourceEntry* entry) {
+  last_group_ = static_cast<size_t>(group - groups.data());
+  last_entry_ = static_cast<size_t>(entry - group->entries.data());
+  return entry;
+}
+
 ResourceEntry* ResourceIndex::Find(uint32_t type, int32_t id,
                                    uint8_t variant) {
   TypeGroup* group = FindGroup(type);
   if (group == nullptr) return nullptr;
   if (variant != 0) {
     for (ResourceEntry& entry : group->entries) {
-      if (entry.id == id && entry.Variant() == variant) return &entry;
+      if (entry.id == id && entry.Variant() == variant) {
+        return Found(group, &entry);
+      }
     }
   }
   for (ResourceEntry& entry : group->entries) {
-    if (entry.id == id && entry.Variant() == 0) return &entry;
+    if (entry.id == id && entry.Variant() == 0) return Found(group, &entry);
   }
   return nullptr;
 }
@@ -110,7 +126,7 @@ ResourceEntry* ResourceIndex::FindByName(uint32_t type,
   for (ResourceEntry& entry : group->entries) {
     if (entry.Variant() == 0 &&
         entry.name.CompareNoCase(name.Text(), name.Length()) == 0) {
-      return &entry;
+      return Found(group, &entry);
     }
   }
   return nullptr;
@@ -122,17 +138,25 @@ ResourceEntry* ResourceIndex::FindAt(uint32_t type, int32_t position) {
       position > static_cast<int32_t>(group->entries.size())) {
     return nullptr;
   }
-  return &group->entries[position - 1];
+  return Found(group, &group->entries[position - 1]);
 }
 
 ResourceEntry* ResourceIndex::FindByData(const MemBlock* data,
                                          uint32_t* type) {
   if (data == nullptr) return nullptr;
+  // A block is attached to one entry at most, so the remembered entry is
+  // the one when it holds |data|.
+  if (last_group_ < groups.size() &&
+      last_entry_ < groups[last_group_].entries.size() &&
+      groups[last_group_].entries[last_entry_].data == data) {
+    *type = groups[last_group_].type;
+    return &groups[last_group_].entries[last_entry_];
+  }
   for (TypeGroup& group : groups) {
     for (ResourceEntry& entry : group.entries) {
       if (entry.data == data) {
         *type = group.type;
-        return &entry;
+        return Found(&group, &entry);
       }
     }
   }

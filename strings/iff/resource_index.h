@@ -3,6 +3,7 @@
 // of the file. It streams itself as the record of the resource map.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -53,11 +54,26 @@ class ResourceIndex final : public Serializable {
   ResourceEntry* FindByName(uint32_t type, const BoundedString& name);
   // The |position|-th entry of |type|, from 1, all variants counted.
   ResourceEntry* FindAt(uint32_t type, int32_t position);
-  // The entry that |data| is attached to, and its type.
+  // The entry that |data| is attached to, and its type. The entry found
+  // last by any lookup is tried first, so that asking about the resource
+  // just loaded costs no search of a large index.
   ResourceEntry* FindByData(const MemBlock* data, uint32_t* type);
+
+  // Adds |delta| to the free bytes, held within the 32-bit range: the count
+  // starts from a damaged map's or grows by damaged headers' sizes as well.
+  void AddFreeBytes(int64_t delta);
 
   std::vector<TypeGroup> groups;
   int32_t free_bytes = 0;
+
+ private:
+  // Remembers |entry| of |group| as the last one found, and gives it.
+  ResourceEntry* Found(TypeGroup* group, ResourceEntry* entry);
+
+  // Positions of the entry found last; checked before use, since the lists
+  // may have changed since.
+  size_t last_group_ = 0;
+  size_t last_entry_ = 0;
 };
 
 }  // namespace strings

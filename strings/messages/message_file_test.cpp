@@ -1,5 +1,6 @@
 #include "strings/messages/message_file.h"
 
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,21 @@ TEST_F(MessageFileTest, FileWithoutItsMessagesIsRefused) {
          image.Add("STR#", 0, StrList({"A"}));
          std::string bytes = image.Bytes();
          return bytes.substr(0, bytes.size() - 1);
+       }()},
+      {"a map naming a header whose size is the least 32-bit number",
+       [] {
+         iff_testing::Resource damaged;
+         damaged.type = iff_testing::TypeCode("STR#");
+         damaged.flags = 0x0010;
+         damaged.name = "Messages";
+         damaged.data = StrList({"one", "two", "three"});
+         damaged.data.resize(57);
+         damaged.size_field = std::numeric_limits<int32_t>::min();
+         IffImage image;
+         image.Add(damaged);
+         image.AddMap();
+         EXPECT_EQ(image.Bytes().size(), 319u);
+         return image.Bytes();
        }()},
   };
   for (const Case& c : cases) {

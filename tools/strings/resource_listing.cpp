@@ -92,9 +92,12 @@ std::string ListResources(strings::IffFile* file) {
   const strings::ResourceIndex& index = *file->Index();
   int count = 0;
   for (const strings::TypeGroup& group : index.groups) {
-    for (uint16_t p = 1; p <= group.entries.size(); ++p) {
+    // Positions go beyond the 16 bits of GetResourceAt in a type of 65,536
+    // resources or more.
+    for (size_t p = 1; p <= group.entries.size(); ++p) {
       const strings::ResourceEntry& entry = group.entries[p - 1];
-      strings::MemBlock* data = file->GetResourceAt(group.type, p, nullptr);
+      strings::MemBlock* data = file->GetResourceAtPosition(
+          group.type, static_cast<int32_t>(p), nullptr);
       const std::string size =
           data != nullptr
               ? std::to_string(strings::BlockSize(data) +

@@ -1,9 +1,13 @@
 #include "tools/strings/resource_listing.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "strings/iff/testing/iff_image.h"
 #include "strings/iff/testing/scratch_folder.h"
+#include "testing/fake_platform.h"
 
 namespace strings_tool {
 namespace {
@@ -45,6 +49,37 @@ TEST_F(ResourceListingTest, ListsEveryResourceInIndexOrder) {
             "\\x01\\x02\\x03\\x04       1        0  0x0010        418        76  \n"
             "DAMG       0        0  0x0000        494  error -48  \n"
             "5 resources, 100 free bytes\n");
+}
+
+// Positions of a type go beyond 16 bits; the file is held in memory, so
+// that reading 70,000 resources costs little.
+TEST(ResourceListingOfManyTest, ListsTypesOf65536AndMoreResources) {
+  constexpr int kCount = 70000;
+  IffImage image;
+  for (int i = 0; i < kCount; ++i) {
+    image.Add("TEXT", static_cast<int16_t>(i), i == kCount - 1 ? "last" : "");
+  }
+  fakes::FakePlatform fake;
+  fake.files.AddFile("C:\\Package\\many.iff", image.Bytes());
+  strings::IffFile file;
+  std::string problem;
+  ASSERT_EQ(OpenForReading("many.iff", &file, &problem), OpenOutcome::kOpen)
+      << problem;
+  const std::string listing = ListResources(&file);
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < listing.size();) {
+    const size_t end = listing.find('\n', start);
+    lines.push_back(listing.substr(start, end - start));
+    start = end + 1;
+  }
+  ASSERT_EQ(lines.size(), kCount + 2u);
+  // The 65,536th resource, whose position no longer fits 16 bits, and the
+  // last one, with its data loaded.
+  EXPECT_EQ(lines[65536],
+            "TEXT      -1        0  0x0010    4980724        76  ");
+  EXPECT_EQ(lines[kCount],
+            "TEXT    4463        0  0x0010    5319988        80  ");
+  EXPECT_EQ(lines[kCount + 1], "70000 resources, 0 free bytes");
 }
 
 TEST_F(ResourceListingTest, SaysWhyAFileIsNotAResourceFile) {
