@@ -1,6 +1,7 @@
 #include "strings/messages/message_file.h"
 
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -24,8 +25,8 @@ class MessageFileTest : public ::testing::Test {
   ~MessageFileTest() override { ResetMessages(); }
 
   static std::string Text(int p, int col) {
-    const std::string* text = messageTable.GetText(p, col);
-    return text != nullptr ? *text : "<none>";
+    const std::optional<std::string_view> text = messageTable.GetText(p, col);
+    return text ? std::string(*text) : "<none>";
   }
 
   iff_testing::ScratchFolder folder;
@@ -48,8 +49,38 @@ TEST_F(MessageFileTest, LoadsEveryLanguageAndFillsTheOthersFromColumn0) {
     EXPECT_EQ(Text(1, col), "one") << col;
     EXPECT_EQ(Text(2, col), "two") << col;
   }
-  EXPECT_EQ(messageTable.GetComment(1, 1), nullptr) << "not copied";
+  EXPECT_EQ(messageTable.GetComment(1, 1), std::nullopt) << "not copied";
   EXPECT_EQ(folder.Read("Strings.iff"), image.Bytes()) << "never written";
+}
+
+// The other columns hold copies: a later change of one column shows in no
+// other, and a copied column never takes the comments of column 0.
+TEST_F(MessageFileTest, FilledColumnsChangeApartFromColumn0) {
+  IffImage image;
+  image.Add("STR#", 0,
+            StrLanguages({{1, "one", "first"}, {1, "two", ""}, {3, "un", ""}}));
+  ASSERT_TRUE(image.WriteFile("Strings.iff"));
+  ASSERT_TRUE(LoadMessageTable());
+  messageTable.SetText(1, 0, "ONE");
+  messageTable.SetText(2, 1, "deux");
+  messageTable.SetText(3, 3, "three");
+  messageTable.SetComment(1, 4, "own");
+  const std::string columns[][3] = {{"ONE", "two", "<none>"},
+                                    {"one", "deux", "<none>"},
+                                    {"un", "<none>", "<none>"},
+                                    {"one", "two", "three"},
+                                    {"one", "two", "<none>"},
+                                    {"one", "two", "<none>"}};
+  for (int col = 0; col < 6; ++col) {
+    for (int p = 1; p <= 3; ++p) {
+      EXPECT_EQ(Text(p, col), columns[col][p - 1]) << col << " " << p;
+    }
+  }
+  EXPECT_EQ(messageTable.GetComment(1, 0), "first");
+  EXPECT_EQ(messageTable.GetComment(1, 1), std::nullopt);
+  EXPECT_EQ(messageTable.GetComment(1, 3), std::nullopt);
+  EXPECT_EQ(messageTable.GetComment(1, 4), "own");
+  EXPECT_EQ(messageTable.GetComment(2, 4), std::nullopt);
 }
 
 TEST_F(MessageFileTest, BigEndianListIsConverted) {

@@ -1,6 +1,8 @@
 #include "strings/messages/message_text.h"
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "updater/expand_tokens.h"
 
@@ -11,9 +13,9 @@ StringTable messageTable;
 std::string MessageText(int n) {
   // The column is the code's low byte, as the table was always indexed.
   const int column = static_cast<uint8_t>(currentLanguage - 1);
-  const std::string* text = messageTable.GetText(n, column);
-  if (text == nullptr) return std::string();
-  std::string copy = *text;
+  const std::optional<std::string_view> text = messageTable.GetText(n, column);
+  if (!text) return std::string();
+  std::string copy(*text);
   updater::ExpandTokens(copy);
   return copy;
 }

@@ -67,9 +67,9 @@ TEST(StringTableTest, SetTextReplacesOrAppendsOnly) {
   EXPECT_EQ(table.Count(0), 2);
   EXPECT_EQ(*table.GetText(1, 0), "A");
   EXPECT_EQ(*table.GetText(2, 0), "b");
-  EXPECT_EQ(table.GetText(3, 0), nullptr);
-  EXPECT_EQ(table.GetText(1, 20), nullptr);
-  EXPECT_EQ(table.GetText(1, -1), nullptr);
+  EXPECT_EQ(table.GetText(3, 0), std::nullopt);
+  EXPECT_EQ(table.GetText(1, 20), std::nullopt);
+  EXPECT_EQ(table.GetText(1, -1), std::nullopt);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "strings/messages/str_forms.h"
 
 #include <cstring>
-#include <string>
+#include <string_view>
 
 #include "strings/messages/language.h"
 #include "strings/messages/string_table.h"
@@ -53,7 +53,7 @@ class Cursor {
 
 // The text, and the same in column 0 when the load column is another.
 void InsertInLoadColumn(StringTable& table, int32_t p, uint8_t lc,
-                        const std::string& text) {
+                        std::string_view text) {
   table.InsertText(p, lc, text);
   if (lc != 0) table.InsertText(p, 0, text);
 }
@@ -67,8 +67,8 @@ void ReadList(Cursor& data, int16_t count, uint8_t lc, bool comments,
     if (comments && comment == nullptr) return;
     InsertInLoadColumn(table, i, lc, text);
     if (comments) {
-      table.SetComment(i, lc, std::string(comment));
-      if (lc != 0) table.SetComment(i, 0, std::string(comment));
+      table.SetComment(i, lc, comment);
+      if (lc != 0) table.SetComment(i, 0, comment);
     }
   }
 }
@@ -82,7 +82,7 @@ void ReadCounted(Cursor& data, int16_t count, uint8_t lc, StringTable& table) {
       if (static_cast<unsigned char>(*c) == 0xA1) *c = 'o';
       if (static_cast<unsigned char>(*c) == 0xD5) *c = '\'';
     }
-    InsertInLoadColumn(table, i, lc, std::string(bytes, length));
+    InsertInLoadColumn(table, i, lc, std::string_view(bytes, length));
   }
 }
 
@@ -114,7 +114,7 @@ void ReadLanguages(char* entries, int32_t size, int16_t count, uint8_t lc,
     position = column == previous_column ? position + 1 : 1;
     previous_column = column;
     table.InsertText(position, column, entry.text);
-    table.SetComment(position, column, std::string(entry.comment));
+    table.SetComment(position, column, entry.comment);
   }
   if (table.Count(lc) != 0 || count <= 0) return;
   // The load column has nothing of its own: it takes the first language.
@@ -124,7 +124,7 @@ void ReadLanguages(char* entries, int32_t size, int16_t count, uint8_t lc,
     if (entry.language != 1) continue;
     ++k;
     table.InsertText(k, lc, entry.text);
-    table.SetComment(k, lc, std::string(entry.comment));
+    table.SetComment(k, lc, entry.comment);
   }
 }
 

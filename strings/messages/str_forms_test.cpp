@@ -24,8 +24,8 @@ std::string Render(const StringTable& table) {
     out += std::to_string(col) + ":";
     for (int p = 1; p <= table.Count(col); ++p) {
       out += *table.GetText(p, col);
-      if (const std::string* comment = table.GetComment(p, col)) {
-        out += "/" + *comment;
+      if (const auto comment = table.GetComment(p, col)) {
+        out += "/" + std::string(*comment);
       }
       out += p < table.Count(col) ? "," : "|";
     }

@@ -1,5 +1,8 @@
 #include "tools/strings/str_table_data.h"
 
+#include <optional>
+#include <string_view>
+
 #include "strings/messages/str_forms.h"
 #include "strings/messages/string_table.h"
 
@@ -61,9 +64,11 @@ MessageSet DecodeStrTable(std::string data) {
   MessageSet messages;
   for (int column = 0; column < strings::kLanguageCount; ++column) {
     for (int p = 1; p <= table.Count(column); ++p) {
-      const std::string* comment = table.GetComment(p, column);
+      const std::optional<std::string_view> comment =
+          table.GetComment(p, column);
       messages.languages[column + 1].push_back(
-          {*table.GetText(p, column), comment != nullptr ? *comment : ""});
+          {std::string(*table.GetText(p, column)),
+           comment ? std::string(*comment) : std::string()});
     }
   }
   return messages;
