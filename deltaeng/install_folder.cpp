@@ -61,6 +61,18 @@ EngineResult FindInstallFolder(const PatchTable& table,
         *folder = found;
     }
   }
+  if (folder->empty() && options.yes) {
+    // -yes promises a run without questions on the registry's folder; any
+    // other folder, the current one included, is not what was asked for.
+    dialogue.Show(kError, table.registry_key.empty()
+                              ? "Error: -yes takes the install folder from the "
+                                "registry, and this patch names no registry value.\n"
+                              : "Error: the install folder of " + table.product +
+                                    " was not found: the registry value " +
+                                    table.registry_key + "\\" + table.registry_value +
+                                    " is missing or names no folder.\n");
+    return kResultNoFolder;
+  }
   if (folder->empty()) {
     if (!dialogue.AskFolder(table.product, folder)) return kResultAborted;
     if (folder->empty()) *folder = CurrentFolder();

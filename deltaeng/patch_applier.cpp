@@ -9,14 +9,11 @@
 #include "deltaeng/seam_files.h"
 #include "deltaeng/vcdiff_decoder.h"
 #include "platform/file_system.h"
+#include "platform/error_text.h"
 #include "platform/last_error.h"
 
 namespace deltaeng {
 namespace {
-
-std::string ErrorText(uint32_t error) {
-  return "(error " + std::to_string(error) + ")";
-}
 
 // One entry of the patch on its way through the steps.
 struct Plan {
@@ -106,7 +103,7 @@ class Transaction {
       const uint32_t error = platform::GetLastError();
       if (error != platform::kErrorFileNotFound &&
           error != platform::kErrorPathNotFound)
-        return Fail(kResultFileFailed, p.target + " cannot be examined " + ErrorText(error) + ".");
+        return Fail(kResultFileFailed, p.target + " cannot be examined" + platform::ErrorSuffix(error) + ".");
     }
     if (exists && (attributes & platform::kFileAttributeDirectory))
       return Fail(kResultFilesDiffer, p.target + " is a folder, not a file.");
@@ -116,8 +113,7 @@ class Transaction {
       std::unique_ptr<SeamFileReader> file = SeamFileReader::Open(p.target, &error);
       uint64_t hash = 0;
       if (!file || !HashFile(*file, &hash))
-        return Fail(kResultFileFailed, p.target + " cannot be read " +
-                                           ErrorText(file ? platform::GetLastError() : error) + ".");
+        return Fail(kResultFileFailed, p.target + " cannot be read" + platform::ErrorSuffix(file ? platform::GetLastError() : error) + ".");
       is_old = e.operation != Operation::kAdd && file->Size() == e.old_size &&
                hash == e.old_hash;
       is_new = e.operation != Operation::kDelete && file->Size() == e.new_size &&
@@ -167,7 +163,7 @@ class Transaction {
     }
     if (error == platform::kErrorSharingViolation)
       return Fail(kResultFileFailed, p.target + " is in use; close the program that uses it and try again.");
-    return Fail(kResultFileFailed, p.target + " cannot be replaced " + ErrorText(error) + ".");
+    return Fail(kResultFileFailed, p.target + " cannot be replaced" + platform::ErrorSuffix(error) + ".");
   }
 
   EngineResult Report() {
@@ -223,8 +219,7 @@ class Transaction {
 
   EngineResult BuildOne(Plan& p) {
     if (!MakeParents(p.target))
-      return Fail(kResultFileFailed, "the folder of " + p.target + " cannot be made " +
-                                         ErrorText(platform::GetLastError()) + ".");
+      return Fail(kResultFileFailed, "the folder of " + p.target + " cannot be made" + platform::ErrorSuffix(platform::GetLastError()) + ".");
     uint32_t error = 0;
     std::unique_ptr<SeamFileWriter> out;
     for (int i = 0; i < 100 && !out; ++i) {
@@ -237,7 +232,7 @@ class Transaction {
     if (!out) {
       p.temp.clear();
       return Fail(kResultFileFailed, "the new version of " + p.target +
-                                         " cannot be created " + ErrorText(error) + ".");
+                                         " cannot be created" + platform::ErrorSuffix(error) + ".");
     }
     const PatchEntry& e = *p.entry;
     SliceReader data(patch_, e.data_offset, e.data_size);
@@ -245,7 +240,7 @@ class Transaction {
     if (e.operation == Operation::kDelta) {
       std::unique_ptr<SeamFileReader> old_file = SeamFileReader::Open(p.target, &error);
       if (!old_file)
-        status = Status::ReadFailed(p.target + " cannot be read " + ErrorText(error));
+        status = Status::ReadFailed(p.target + " cannot be read" + platform::ErrorSuffix(error));
       else
         status = DecodeVcdiff(data, *old_file, *out);
     } else {
@@ -259,7 +254,7 @@ class Transaction {
       return Fail(kResultFileFailed, status.message + " (for " + e.path + ").");
     if (!closed)
       return Fail(kResultFileFailed, "the new version of " + p.target +
-                                         " cannot be written " + ErrorText(out->error()) + ".");
+                                         " cannot be written" + platform::ErrorSuffix(out->error()) + ".");
     if (out->size() != e.new_size || out->hash() != e.new_hash)
       return Fail(kResultPatchDamaged, "the patch file is damaged: the new version of " +
                                            e.path + " does not come out as it should.");
@@ -284,8 +279,7 @@ class Transaction {
     platform::FileSystem& files = platform::Files();
     for (Plan& p : plans_) {
       if (p.at_restart && !ReplaceAtRestart(p.temp, p.target))
-        return Fail(kResultFileFailed, p.target + " is in use and cannot be replaced " +
-                                           ErrorText(platform::GetLastError()) + ".");
+        return Fail(kResultFileFailed, p.target + " is in use and cannot be replaced" + platform::ErrorSuffix(platform::GetLastError()) + ".");
     }
     for (Plan& p : plans_) {
       if (p.up_to_date || p.at_restart) continue;
@@ -300,13 +294,11 @@ class Transaction {
             break;
         }
         if (p.backup.empty())
-          return Fail(kResultFileFailed, p.target + " cannot be moved aside " +
-                                             ErrorText(platform::GetLastError()) + ".");
+          return Fail(kResultFileFailed, p.target + " cannot be moved aside" + platform::ErrorSuffix(platform::GetLastError()) + ".");
       }
       if (!p.temp.empty()) {
         if (!files.MoveFile(p.temp, p.target))
-          return Fail(kResultFileFailed, p.target + " cannot be replaced " +
-                                             ErrorText(platform::GetLastError()) + ".");
+          return Fail(kResultFileFailed, p.target + " cannot be replaced" + platform::ErrorSuffix(platform::GetLastError()) + ".");
         p.placed = true;
       }
     }
@@ -349,8 +341,7 @@ class Transaction {
   }
 
   void Warn(const std::string& what, const std::string& path) {
-    dialogue_.Show(kWarning, "Warning: " + what + " " + path + " " +
-                                 ErrorText(platform::GetLastError()) + ".\n");
+    dialogue_.Show(kWarning, "Warning: " + what + " " + path + platform::ErrorSuffix(platform::GetLastError()) + ".\n");
   }
 
   EngineResult Conclude() {

@@ -5,6 +5,7 @@
 
 #include "deltaeng/patch_format.h"
 #include "deltaeng/seam_files.h"
+#include "platform/error_text.h"
 #include "platform/win32_values.h"
 
 namespace deltaeng {
@@ -103,8 +104,8 @@ EngineResult OpenPatch(const std::string& name, Dialogue& dialogue,
     if (error != platform::kErrorFileNotFound &&
         error != platform::kErrorPathNotFound) {
       dialogue.Show(kError, "Error: the patch file " + path +
-                                " cannot be read (error " +
-                                std::to_string(error) + ").\n");
+                                " cannot be read" +
+                                platform::ErrorSuffix(error) + ".\n");
       return kResultPatchUnreadable;
     }
     if (!dialogue.AskPatchFile(&path)) return kResultAborted;

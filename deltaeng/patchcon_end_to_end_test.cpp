@@ -130,5 +130,54 @@ TEST_F(EndToEnd, PatchbuildExplainsItself) {
   EXPECT_FALSE(fs::exists(folder_ / "x.pat"));
 }
 
+TEST_F(EndToEnd, PatchbuildCommandLineAsPeopleTypeIt) {
+  const std::string patchbuild = PATCHBUILD_PROGRAM;
+  EXPECT_EQ(Run(patchbuild + " --version"), 0);
+  EXPECT_EQ(Text("out").rfind("patchbuild 1.0, writing patch files of format version ", 0), 0u)
+      << Text("out");
+
+  // Its own inputs are never overwritten.
+  EXPECT_EQ(Run(patchbuild + " --product P old new new"), 1);
+  EXPECT_EQ(Text("err"), "patchbuild: the patch new would overwrite the new version; give the "
+                         "patch another name\n");
+  EXPECT_EQ(Run(patchbuild + " --product P old/Game.exe new/Game.exe old/Game.exe"), 1);
+  EXPECT_EQ(Run(patchbuild + " --product P old new new/update.pat"), 1);
+  EXPECT_EQ(Text("err"), "patchbuild: the patch new/update.pat lies inside the folder of the new "
+                         "version, new; write it elsewhere\n");
+  EXPECT_EQ(Read("old"), old_);
+  EXPECT_EQ(Read("new"), new_);
+
+  // --name=value, and a key written with its root, which -yes then finds.
+  fs::create_directories(folder_ / "prefix");
+  std::ofstream(folder_ / "prefix" / "system.reg")
+      << "WINE REGISTRY Version 2\n\n[SOFTWARE\\\\Maker\\\\Game] 0\n\"Path\"=\"" << folder_.string()
+      << "/game\"\n";
+  ASSERT_EQ(Run(patchbuild + " --product=Game --registry-key=HKLM\\\\SOFTWARE\\\\Maker\\\\Game"
+                             " --registry-value=Path old new update.pat"),
+            0) << Text("err");
+  EXPECT_EQ(Text("err"),
+            "patchbuild: the registry key is taken below HKEY_LOCAL_MACHINE: SOFTWARE\\Maker\\Game\n");
+  EXPECT_EQ(Run("WINEPREFIX='" + (folder_ / "prefix").string() + "' " + std::string(PATCHCON_PROGRAM) + " update.pat -yes"), 0)
+      << Text("out") << Text("err");
+  EXPECT_EQ(Read("game"), new_);
+}
+
+TEST_F(EndToEnd, PatchconWithYesAndNoRegistryValueChangesNothing) {
+  ASSERT_EQ(Run(std::string(PATCHBUILD_PROGRAM) +
+                " --product Game --registry-key 'SOFTWARE\\Maker\\Game' --registry-value Path"
+                " old new update.pat"),
+            0) << Text("err");
+  fs::create_directories(folder_ / "prefix");
+  // Were it asked for a folder, the answer would name the game's.
+  EXPECT_EQ(Run("WINEPREFIX='" + (folder_ / "prefix").string() + "' " + std::string(PATCHCON_PROGRAM) + " update.pat -yes",
+                "game\n"),
+            4) << Text("out") << Text("err");
+  EXPECT_NE(Text("out").find("Error: the install folder of Game was not found: the registry "
+                             "value SOFTWARE\\Maker\\Game\\Path is missing or names no folder.\n"),
+            std::string::npos) << Text("out");
+  EXPECT_EQ(Text("err").find("Enter directory"), std::string::npos) << Text("err");
+  EXPECT_EQ(Read("game"), old_);
+}
+
 }  // namespace
 }  // namespace deltaeng

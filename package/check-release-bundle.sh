@@ -1,10 +1,12 @@
 #!/bin/sh
-# Checks a Windows release bundle of an update package:
+# Checks a Windows release bundle of any update package:
 #
 #   check-release-bundle.sh FOLDER ZIP
 #
-# - FOLDER holds updater.exe, patchcon.exe, DELTAENG.dll, script.txt,
-#   Strings.iff, at least one patch file and the web templates below res/;
+# - FOLDER holds updater.exe, script.txt and Strings.iff; patchcon.exe,
+#   DELTAENG.dll and each patch file that the script runs patchcon with
+#   ([exec] 'patchcon FILE ...'), when it runs patchcon; and the web
+#   templates below res/ when the script places them ([patchweb]);
 # - every program and library there imports only libraries that come with
 #   Windows, apart from patchcon.exe, which also imports DELTAENG.dll (how
 #   it imports it is checked by patchcon's own engine binding check);
@@ -37,11 +39,42 @@ system_library() {
   return 1
 }
 
-for name in updater.exe patchcon.exe DELTAENG.dll script.txt Strings.iff \
-            res/USENGLISH/navigation.html; do
+for name in updater.exe script.txt Strings.iff; do
   [ -f "$folder/$name" ] || fail "$folder has no $name"
 done
-ls "$folder"/*.patch >/dev/null 2>&1 || fail "$folder has no patch file"
+# The script's commands, one a line: [name] and the first argument, the
+# name in lower case; a command whose argument is on the next line has it
+# joined.
+commands=$(tr -d '\r' <"$folder/script.txt" 2>/dev/null | awk '
+  { line = pending $0; pending = "" }
+  match(line, /\[[^]]*\]/) {
+    name = tolower(substr(line, RSTART + 1, RLENGTH - 2))
+    rest = substr(line, RSTART + RLENGTH)
+    if (rest !~ /\047/) { pending = "[" name "]"; next }
+    sub(/^[^\047]*\047/, "", rest)
+    sub(/\047.*/, "", rest)
+    print name "\t" rest
+  }')
+patches=$(printf '%s\n' "$commands" | awk -F '\t' '
+  $1 == "exec" {
+    n = split($2, word, /[ \t]+/)
+    program = tolower(word[1])
+    if (program != "patchcon" && program != "patchcon.exe") next
+    for (i = 2; i <= n; i++) if (word[i] !~ /^-/ && word[i] != "") { print word[i]; break }
+    if (i > n) print "patch"
+  }' | tr -d '"')
+if [ -n "$patches" ]; then
+  for name in patchcon.exe DELTAENG.dll; do
+    [ -f "$folder/$name" ] || fail "$folder has no $name, and the script runs patchcon"
+  done
+  for patch in $patches; do
+    [ -f "$folder/$(printf '%s' "$patch" | tr '\\' /)" ] ||
+      fail "$folder has no $patch, which the script gives patchcon"
+  done
+fi
+if printf '%s\n' "$commands" | grep -q '^patchweb'; then
+  [ -d "$folder/res" ] || fail "$folder has no res/, and the script places web templates"
+fi
 
 for binary in "$folder"/*.exe "$folder"/*.dll; do
   [ -f "$binary" ] || continue

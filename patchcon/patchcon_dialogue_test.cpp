@@ -180,6 +180,22 @@ TEST_F(DialogueTest, TheEngineGetsTheCommandTailAndGivesTheExitCode) {
   }
 }
 
+TEST_F(DialogueTest, AskedForHelpItShowsItsUsageWithoutTheEngine) {
+  for (const char* word : {"--help", "-h", "/?"}) {
+    ConsoleChild::Options options = Play("return 7\n", "");
+    options.arguments = {"update.pat", word};
+    const Outcome outcome = Run(options);
+    EXPECT_EQ(0u, outcome.exit_code) << word;
+    EXPECT_EQ(0u, outcome.output.rfind(
+                      "Usage: patchcon [PATCH [FOLDER]] [-yes] [-check]\n", 0))
+        << word << ": " << outcome.output;
+    for (const char* part : {"-> NULL (SRB)", "\nExit codes: 0 done"}) {
+      EXPECT_NE(outcome.output.find(part), std::string::npos) << word << ": " << part;
+    }
+    EXPECT_EQ("", outcome.answers) << word;
+  }
+}
+
 TEST_F(DialogueTest, TextsGoToStandardOutputAsTheyStand) {
   const Outcome outcome = Run(
       "1 text one %s %n 100%\\n\n"

@@ -9,6 +9,7 @@
 #include "patchcon/engine.h"
 #include "patchcon/engine_callback.h"
 #include "patchcon/program_state.h"
+#include "patchcon/usage.h"
 #include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/program_entry.h"
@@ -31,10 +32,15 @@ int ConsoleProgramMain() {
                stderr);
     return kCommandLineFailedExitCode;
   }
+  const char* tail = CommandTail(commandLineBuffer);
+  if (AsksForHelp(tail)) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
   abortRequested = false;
   console.SetConsoleCtrlHandler(CtrlEventHandler, true);
   outputRedirected = !console.IsCharacterDevice(1);
-  const int32_t result = EngineEntry(CommandTail(commandLineBuffer),
-                                     EngineCallback, kEngineInterfaceVersion);
+  const int32_t result =
+      EngineEntry(tail, EngineCallback, kEngineInterfaceVersion);
   return abortRequested ? kUserAbortExitCode : result;
 }

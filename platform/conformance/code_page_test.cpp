@@ -139,6 +139,50 @@ TEST(CodePageConformance, WideCharToMultiByteOfTheWholeCommandLine) {
   EXPECT_EQ(kErrorInsufficientBuffer, GetLastError());
 }
 
+// The code pages of the languages of a message file, both ways, one letter
+// each (the message file tool converts its sources by these calls).
+TEST(CodePageConformance, LanguageCodePages) {
+  const struct {
+    uint32_t code_page;
+    std::string bytes;
+    std::u16string wide;
+  } cases[] = {
+      {874, "\xA1\xD2", u"\u0E01\u0E32"},           // Thai
+      {932, "\x82\xA0\x83\x4A", u"\u3042\u30AB"},  // Japanese, 0x4A trails
+      {936, "\xC4\xE3", u"\u4F60"},                 // Simplified Chinese
+      {949, "\xB0\xA1", u"\uAC00"},                 // Korean
+      {950, "\xA4\xA4", u"\u4E2D"},                 // Traditional Chinese
+      {1250, "\xB9\xF3", u"\u0105\u00F3"},          // Polish
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code_page);
+    char16_t wide[8] = {};
+    const int units =
+        MultiByteToWideChar(c.code_page, kMbErrInvalidChars, c.bytes.data(),
+                            static_cast<int>(c.bytes.size()), wide, 8);
+    EXPECT_EQ(c.wide, std::u16string(wide, units > 0 ? units : 0));
+    char text[8] = {};
+    bool used = true;
+    const int bytes = WideCharToMultiByte(
+        c.code_page, kWcNoBestFitChars, c.wide.data(),
+        static_cast<int>(c.wide.size()), text, 8, nullptr, &used);
+    EXPECT_EQ(c.bytes, std::string(text, bytes > 0 ? bytes : 0));
+    EXPECT_FALSE(used);
+    // A letter that the code page lacks (Tibetan) becomes the default
+    // character.
+    used = false;
+    EXPECT_EQ(1, WideCharToMultiByte(c.code_page, kWcNoBestFitChars, u"\u0F40",
+                                     1, text, 8, nullptr, &used));
+    EXPECT_EQ('?', text[0]);
+    EXPECT_TRUE(used);
+  }
+  // A lead byte without its trail byte is no character.
+  char16_t wide[8];
+  SetLastError(0);
+  EXPECT_EQ(0, MultiByteToWideChar(932, kMbErrInvalidChars, "a\x82", 2, wide, 8));
+  EXPECT_EQ(kErrorNoUnicodeTranslation, GetLastError());
+}
+
 TEST(CodePageConformance, AnsiCodePageIs1252) { EXPECT_EQ(1252u, GetACP()); }
 
 }  // namespace

@@ -1,14 +1,18 @@
 // Text conversions of the stand-in. Its ANSI code page is 1252; UTF-8
-// (65001) is offered as well. What Win32 does and this does not: no other
-// code page, no best-fit mapping (a character without a byte in 1252 always
-// becomes the default character, as with WC_NO_BEST_FIT_CHARS), and
-// MB_COMPOSITE / MB_USEGLYPHCHARS are refused as invalid flags.
+// (65001) and the code pages of iconv_code_pages.h are offered as well.
+// What Win32 does and this does not: no best-fit mapping (a character
+// without bytes in the code page always becomes the default character, as
+// with WC_NO_BEST_FIT_CHARS); MB_COMPOSITE / MB_USEGLYPHCHARS are refused
+// as invalid flags; the iconv code pages take no flags when converting to
+// them but WC_NO_BEST_FIT_CHARS, and turn each byte that they do not define
+// into U+FFFD.
 #include "platform/code_page.h"
 
 #include <string>
 
 #include "platform/last_error.h"
 #include "platform/posix/cp1252.h"
+#include "platform/posix/iconv_code_pages.h"
 #include "platform/win32_values.h"
 
 namespace platform {
@@ -18,12 +22,13 @@ constexpr uint32_t kCp1252 = 1252;
 constexpr uint32_t kCpThreadAcp = 3;
 constexpr char16_t kReplacement = 0xFFFD;
 
-enum class Charset { kCp1252, kUtf8, kUnknown };
+enum class Charset { kCp1252, kUtf8, kIconv, kUnknown };
 
 Charset CharsetOf(uint32_t code_page) {
   if (code_page == kCpAcp || code_page == kCpThreadAcp || code_page == kCp1252)
     return Charset::kCp1252;
   if (code_page == kCpUtf8) return Charset::kUtf8;
+  if (IconvCodePageName(code_page) != nullptr) return Charset::kIconv;
   return Charset::kUnknown;
 }
 
@@ -205,6 +210,25 @@ std::string EncodeCp1252(const char16_t* wide, size_t size, uint32_t flags,
   return text;
 }
 
+std::string EncodeIconv(const char* name, const char16_t* wide, size_t size,
+                        char default_char, bool* used_default) {
+  std::string text, bytes;
+  for (size_t i = 0; i < size; ++i) {
+    const size_t count =
+        IsHighSurrogate(wide[i]) && i + 1 < size && IsLowSurrogate(wide[i + 1])
+            ? 2
+            : 1;
+    if (IconvCharacterFromUtf16(name, wide + i, count, &bytes)) {
+      text += bytes;
+    } else {
+      text.push_back(default_char);
+      *used_default = true;
+    }
+    i += count - 1;
+  }
+  return text;
+}
+
 size_t WideLength(const char16_t* wide) {
   size_t n = 0;
   while (wide[n] != 0) ++n;
@@ -221,9 +245,9 @@ int MultiByteToWideChar(uint32_t code_page, uint32_t flags, const char* text,
   if (text == nullptr || length == 0 || length < -1 || capacity < 0 ||
       (wide == nullptr && capacity != 0) || charset == Charset::kUnknown)
     return Fail(kErrorInvalidParameter);
-  const uint32_t allowed = charset == Charset::kUtf8
-                               ? kMbErrInvalidChars
-                               : kMbPrecomposed | kMbErrInvalidChars;
+  const uint32_t allowed = charset == Charset::kCp1252
+                               ? kMbPrecomposed | kMbErrInvalidChars
+                               : kMbErrInvalidChars;
   if (flags & ~allowed) return Fail(kErrorInvalidFlags);
   const size_t size = length == -1 ? std::char_traits<char>::length(text) + 1
                                    : static_cast<size_t>(length);
@@ -232,6 +256,10 @@ int MultiByteToWideChar(uint32_t code_page, uint32_t flags, const char* text,
     const bool valid = DecodeUtf8(reinterpret_cast<const unsigned char*>(text),
                                   size, &converted);
     if (!valid && (flags & kMbErrInvalidChars))
+      return Fail(kErrorNoUnicodeTranslation);
+  } else if (charset == Charset::kIconv) {
+    if (!IconvToUtf16(IconvCodePageName(code_page), std::string(text, size),
+                      (flags & kMbErrInvalidChars) != 0, &converted))
       return Fail(kErrorNoUnicodeTranslation);
   } else {
     converted = Cp1252ToUtf16(std::string(text, size));
@@ -259,12 +287,18 @@ int WideCharToMultiByte(uint32_t code_page, uint32_t flags,
       return Fail(kErrorNoUnicodeTranslation);
     return Deliver(converted, text, capacity);
   }
-  if (flags & ~(kWcCompositeCheck | kWcDefaultChar | kWcDiscardNs |
-                kWcSepChars | kWcNoBestFitChars))
-    return Fail(kErrorInvalidFlags);
   bool used = false;
-  converted = EncodeCp1252(wide, size, flags,
-                           default_char != nullptr ? *default_char : '?', &used);
+  const char fallback = default_char != nullptr ? *default_char : '?';
+  if (charset == Charset::kIconv) {
+    if (flags & ~kWcNoBestFitChars) return Fail(kErrorInvalidFlags);
+    converted = EncodeIconv(IconvCodePageName(code_page), wide, size, fallback,
+                            &used);
+  } else {
+    if (flags & ~(kWcCompositeCheck | kWcDefaultChar | kWcDiscardNs |
+                  kWcSepChars | kWcNoBestFitChars))
+      return Fail(kErrorInvalidFlags);
+    converted = EncodeCp1252(wide, size, flags, fallback, &used);
+  }
   const int result = Deliver(converted, text, capacity);
   if (result != 0 && used_default != nullptr) *used_default = used;
   return result;

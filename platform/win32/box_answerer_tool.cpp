@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/error_text.h"
+
 namespace {
 
 DWORD program_id = 0;
@@ -60,8 +62,8 @@ int main() {
   PROCESS_INFORMATION process = {};
   if (!::CreateProcessA(nullptr, command_line, nullptr, nullptr, TRUE, 0, nullptr,
                         nullptr, &startup, &process)) {
-    std::fprintf(stderr, "box_answerer: cannot start %s (error %lu)\n", command_line,
-                 ::GetLastError());
+    std::fprintf(stderr, "box_answerer: cannot start %s%s\n", command_line,
+                 platform::ErrorSuffix(::GetLastError()).c_str());
     return 255;
   }
   ::CloseHandle(process.hThread);

@@ -10,8 +10,10 @@
 #include "deltaeng/seam_files.h"
 #include "deltaeng/vcdiff_encoder.h"
 #include "deltaeng/xxh64.h"
+#include "platform/error_text.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
+#include "tools/patchbuild/full_path.h"
 #include "tools/patchbuild/tree.h"
 
 namespace patchbuild {
@@ -21,7 +23,7 @@ using deltaeng::Operation;
 using deltaeng::PatchEntry;
 
 std::string ErrorText() {
-  return " (error " + std::to_string(platform::GetLastError()) + ")";
+  return platform::ErrorSuffix(platform::GetLastError());
 }
 
 bool IsFolder(const std::string& path) {
@@ -106,8 +108,7 @@ class PatchFile {
     }
     if (!writer_) {
       temp_.clear();
-      *error = "cannot create a file next to " + output + " (error " +
-               std::to_string(code) + ")";
+      *error = "cannot create a file next to " + output + platform::ErrorSuffix(code);
     }
     return writer_ != nullptr;
   }
@@ -116,7 +117,7 @@ class PatchFile {
 
   bool Finish(const std::string& head, const std::string& output, std::string* error) {
     if (!writer_->Close()) {
-      *error = "cannot write " + temp_ + " (error " + std::to_string(writer_->error()) + ")";
+      *error = "cannot write " + temp_ + platform::ErrorSuffix(writer_->error());
       return false;
     }
     platform::FileSystem& files = platform::Files();
@@ -161,7 +162,7 @@ bool SameContents(const std::string& a, const std::string& b, bool* same,
   std::unique_ptr<deltaeng::SeamFileReader> second =
       first ? deltaeng::SeamFileReader::Open(b, &code) : nullptr;
   if (!second) {
-    *error = "cannot open " + (first ? b : a) + " (error " + std::to_string(code) + ")";
+    *error = "cannot open " + (first ? b : a) + platform::ErrorSuffix(code);
     return false;
   }
   *same = first->Size() == second->Size();
@@ -188,6 +189,18 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
   }
   if (options.registry_key.empty() && !options.registry_value.empty()) {
     *error = "a registry value needs its key";
+    return false;
+  }
+  const std::string* inputs[] = {&options.old_path, &options.new_path};
+  for (const std::string* input : inputs) {
+    if (!IsSameOrBelow(options.output, *input)) continue;
+    const std::string version = input == inputs[0] ? "old" : "new";
+    // Below each other both ways: the same path.
+    *error = IsSameOrBelow(*input, options.output)
+                 ? "the patch " + options.output + " would overwrite the " + version +
+                       " version; give the patch another name"
+                 : "the patch " + options.output + " lies inside the folder of the " +
+                       version + " version, " + *input + "; write it elsewhere";
     return false;
   }
   std::vector<Pair> all, pairs;
@@ -256,11 +269,25 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
     e.data_offset = e.data_size > 0 ? start : 0;
   }
   if (!written) {
-    *error = "cannot write the patch (error " + std::to_string(file.writer().error()) + ")";
+    *error = "cannot write the patch" + platform::ErrorSuffix(file.writer().error());
     return false;
   }
   summary->patch_bytes = file.size();
   return file.Finish(deltaeng::EncodePatchHead(table), options.output, error);
+}
+
+std::string KeyBelowLocalMachine(const std::string& key) {
+  for (const char* prefix : {"HKEY_LOCAL_MACHINE\\", "HKLM\\"}) {
+    const size_t length = std::char_traits<char>::length(prefix);
+    bool same = key.size() >= length;
+    for (size_t i = 0; same && i < length; ++i) {
+      char c = key[i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      same = c == prefix[i];
+    }
+    if (same) return key.substr(length);
+  }
+  return key;
 }
 
 }  // namespace patchbuild

@@ -30,6 +30,10 @@ struct BuildSummary {
 using BuildProgress = std::function<void(const std::string& path, size_t index,
                                          size_t count, double fraction)>;
 
+// |key| without a leading "HKEY_LOCAL_MACHINE\\" or "HKLM\\" (any letter
+// case): patches name their key below HKEY_LOCAL_MACHINE.
+std::string KeyBelowLocalMachine(const std::string& key);
+
 bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
                     BuildSummary* summary, std::string* error);
 

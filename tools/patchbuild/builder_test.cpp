@@ -95,6 +95,32 @@ TEST_F(BuilderTest, ReportsWhatItCannotBuild) {
       {"folder and file",
        [](BuildOptions& o, const platform::Sandbox& b) { o.new_path = b.Path("new\\Game.exe"); },
        "the old and the new version must both be folders or both files"},
+      {"patch over the new folder",
+       [](BuildOptions& o, const platform::Sandbox& b) { o.output = b.Path("new"); },
+       "the patch " + box_.Path("new") +
+           " would overwrite the new version; give the patch another name"},
+      {"patch over the old file, another letter case",
+       [](BuildOptions& o, const platform::Sandbox& b) {
+         o.old_path = b.Path("old\\Game.exe");
+         o.new_path = b.Path("new\\Game.exe");
+         o.output = b.Path("OLD\\game.EXE");
+       },
+       "the patch " + box_.Path("OLD\\game.EXE") +
+           " would overwrite the old version; give the patch another name"},
+      {"patch inside the old folder, through ..",
+       [](BuildOptions& o, const platform::Sandbox& b) {
+         o.output = b.Path("new\\..\\old\\Data\\.\\update.pat");
+       },
+       "the patch " + box_.Path("new\\..\\old\\Data\\.\\update.pat") +
+           " lies inside the folder of the old version, " + box_.Path("old") +
+           "; write it elsewhere"},
+      {"patch inside the new folder, written with slashes",
+       [](BuildOptions& o, const platform::Sandbox& b) {
+         o.output = b.Path("new/Data/update.pat");
+       },
+       "the patch " + box_.Path("new/Data/update.pat") +
+           " lies inside the folder of the new version, " + box_.Path("new") +
+           "; write it elsewhere"},
   };
   for (const auto& c : cases) {
     BuildOptions options = options_;
@@ -104,6 +130,29 @@ TEST_F(BuilderTest, ReportsWhatItCannotBuild) {
     EXPECT_FALSE(BuildPatchFile(options, {}, &summary, &error)) << c.name;
     EXPECT_EQ(error, c.error) << c.name;
   }
+}
+
+TEST_F(BuilderTest, PatchBesideAFolderOfASimilarNameIsWritten) {
+  box_.MakeFolder("newer");
+  options_.output = box_.Path("newer\\update.pat");
+  BuildSummary summary;
+  std::string error;
+  EXPECT_TRUE(BuildPatchFile(options_, {}, &summary, &error)) << error;
+}
+
+TEST(KeyBelowLocalMachine, DropsTheNameOfTheRootKey) {
+  const struct {
+    const char* given;
+    const char* key;
+  } cases[] = {
+      {"SOFTWARE\\Maker\\Game", "SOFTWARE\\Maker\\Game"},
+      {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker", "SOFTWARE\\Maker"},
+      {"hkey_local_machine\\SOFTWARE", "SOFTWARE"},
+      {"HKLM\\SOFTWARE\\Maker", "SOFTWARE\\Maker"},
+      {"HKLMSOFTWARE", "HKLMSOFTWARE"},
+      {"HKEY_CURRENT_USER\\SOFTWARE", "HKEY_CURRENT_USER\\SOFTWARE"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KeyBelowLocalMachine(c.given), c.key) << c.given;
 }
 
 // Writes fail once |budget| bytes are written.

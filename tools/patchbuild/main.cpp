@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "deltaeng/patch_format.h"
 #include "platform/console.h"
 #include "tools/patchbuild/builder.h"
 
@@ -18,13 +19,17 @@ const char kUsage[] =
     "  --product NAME         the product's name, shown when the patch is applied\n"
     "                         (required)\n"
     "  --registry-key KEY     key below HKEY_LOCAL_MACHINE whose value holds the\n"
-    "                         install folder\n"
+    "                         install folder (a leading HKEY_LOCAL_MACHINE\\ or\n"
+    "                         HKLM\\ is dropped)\n"
     "  --registry-value NAME  that value (default: the key's default value)\n"
     "  --name PATH            for two files: the file's path in the install folder\n"
     "                         (default: the name of NEW)\n"
     "  --quiet                no progress line\n"
+    "  --version              the version of patchbuild and of its patch files\n"
     "  --help                 this text\n"
+    "Options with a value may also be written --option=VALUE.\n"
     "\n"
+    "PATCH may be neither OLD nor NEW, nor lie inside either of them.\n"
     "Exit code: 0 written, 1 failed, 2 wrong arguments.\n";
 
 int Usage(const std::string& error) {
@@ -50,10 +55,19 @@ int main(int argc, char** argv) {
   bool quiet = false;
   std::vector<std::string> names;
   for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
+    std::string argument = argv[i];
+    // --name=value is --name value.
+    const size_t equals = argument.find('=');
+    const bool joined = argument.compare(0, 2, "--") == 0 && equals != std::string::npos;
+    const std::string joined_value = joined ? argument.substr(equals + 1) : "";
+    if (joined) argument.resize(equals);
     std::string* value = nullptr;
     if (argument == "--help" || argument == "-h") {
       std::fputs(kUsage, stdout);
+      return 0;
+    } else if (argument == "--version") {
+      std::printf("patchbuild 1.0, writing patch files of format version %u\n",
+                  static_cast<unsigned>(deltaeng::kPatchVersion));
       return 0;
     } else if (argument == "--quiet") {
       quiet = true;
@@ -70,7 +84,11 @@ int main(int argc, char** argv) {
     } else {
       names.push_back(argument);
     }
-    if (value != nullptr) {
+    if (value == nullptr) {
+      if (joined) return Usage(argument + " takes no value");
+    } else if (joined) {
+      *value = joined_value;
+    } else {
       if (++i == argc) return Usage(argument + " needs a value");
       *value = argv[i];
     }
@@ -80,6 +98,13 @@ int main(int argc, char** argv) {
   options.old_path = names[0];
   options.new_path = names[1];
   options.output = names[2];
+  const std::string key = patchbuild::KeyBelowLocalMachine(options.registry_key);
+  if (key != options.registry_key) {
+    std::fprintf(stderr,
+                 "patchbuild: the registry key is taken below HKEY_LOCAL_MACHINE: %s\n",
+                 key.c_str());
+    options.registry_key = key;
+  }
 
   const bool show = !quiet && platform::Consoles().IsCharacterDevice(2);
   size_t shown = 0;

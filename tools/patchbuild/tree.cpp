@@ -4,14 +4,11 @@
 
 #include "deltaeng/seam_files.h"
 #include "platform/file_system.h"
+#include "platform/error_text.h"
 #include "platform/last_error.h"
 
 namespace patchbuild {
 namespace {
-
-std::string ErrorText(uint32_t error) {
-  return " (error " + std::to_string(error) + ")";
-}
 
 bool ListBelow(const std::string& folder, const std::string& prefix,
                std::vector<std::string>* files, std::string* error) {
@@ -20,7 +17,7 @@ bool ListBelow(const std::string& folder, const std::string& prefix,
   const platform::Handle search = fs.FindFirstFile(folder + "\\*", &found);
   if (search == platform::kInvalidHandle) {
     if (platform::GetLastError() == platform::kErrorFileNotFound) return true;
-    *error = "cannot read the folder " + folder + ErrorText(platform::GetLastError());
+    *error = "cannot read the folder " + folder + platform::ErrorSuffix(platform::GetLastError());
     return false;
   }
   bool ok = true;
@@ -49,12 +46,12 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes,
   std::unique_ptr<deltaeng::SeamFileReader> file =
       deltaeng::SeamFileReader::Open(path, &code);
   if (!file) {
-    *error = "cannot open " + path + ErrorText(code);
+    *error = "cannot open " + path + platform::ErrorSuffix(code);
     return false;
   }
   bytes->resize(static_cast<size_t>(file->Size()));
   if (!file->ReadAt(0, bytes->data(), bytes->size())) {
-    *error = "cannot read " + path + ErrorText(platform::GetLastError());
+    *error = "cannot read " + path + platform::ErrorSuffix(platform::GetLastError());
     return false;
   }
   return true;

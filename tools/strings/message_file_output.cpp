@@ -2,6 +2,7 @@
 
 #include "strings/iff/iff_file.h"
 #include "strings/iff/iff_format.h"
+#include "tools/strings/language_names.h"
 #include "tools/strings/tool_files.h"
 
 namespace strings_tool {
@@ -29,7 +30,7 @@ std::string WriteError(const std::string& path, int32_t code) {
 
 // A new resource file at |path| holding the table |data|.
 bool WriteNewMessageFile(const std::string& path, const std::string& data,
-                         std::string* error) {
+                         const std::string& table_name, std::string* error) {
   if (path.size() >= strings::kFileNameCapacity) {
     *error = "cannot write " + path + ": the path is longer than " +
              std::to_string(strings::kFileNameCapacity - 1) + " bytes";
@@ -48,7 +49,7 @@ bool WriteNewMessageFile(const std::string& path, const std::string& data,
     }
     data.copy(strings::BlockData(block), data.size());
     code = file.AddResource(block, strings::kTypeStringTable, 0,
-                            strings::ResourceName(kMessageTableName), true);
+                            strings::ResourceName(table_name.c_str()), true);
     if (code != strings::kIffOk) strings::FreeBlock(block);
     // The close writes the file; its result says whether all went well.
     const int32_t closed = file.CloseResourceFile();
@@ -60,12 +61,28 @@ bool WriteNewMessageFile(const std::string& path, const std::string& data,
 
 }  // namespace
 
+std::string MessageTableName(strings::LanguageCode language) {
+  return language == 0 ? kMessageTableName
+                       : std::string(kMessageTableName) + " (" +
+                             SourceLanguageName(language) + ")";
+}
+
+strings::LanguageCode LanguageOfTableName(const std::string& name) {
+  const std::string head = std::string(kMessageTableName) + " (";
+  if (name.size() <= head.size() + 1 || name.compare(0, head.size(), head) != 0 ||
+      name.back() != ')') {
+    return 0;
+  }
+  return LanguageFromSourceName(
+      name.substr(head.size(), name.size() - head.size() - 1));
+}
+
 bool WriteMessageFile(const std::string& path, const std::string& data,
-                      std::string* error) {
+                      const std::string& name, std::string* error) {
   return ReplaceFile(
       path,
-      [&data](const std::string& temporary, std::string* write_error) {
-        return WriteNewMessageFile(temporary, data, write_error);
+      [&data, &name](const std::string& temporary, std::string* write_error) {
+        return WriteNewMessageFile(temporary, data, name, write_error);
       },
       error);
 }

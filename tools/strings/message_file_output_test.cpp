@@ -57,7 +57,7 @@ std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
 TEST(MessageFileOutputTest, WritesOneTableAndAMap) {
   iff_testing::ScratchFolder folder;
   std::string error;
-  ASSERT_TRUE(WriteMessageFile("Strings.iff", "table data", &error)) << error;
+  ASSERT_TRUE(WriteMessageFile("Strings.iff", "table data", kMessageTableName, &error)) << error;
   iff_testing::IffImage expected;
   expected.Add("STR#", 0, "table data", 0x0010, "Update messages");
   expected.AddMap();
@@ -65,30 +65,45 @@ TEST(MessageFileOutputTest, WritesOneTableAndAMap) {
   EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"Strings.iff"});
 }
 
+TEST(MessageFileOutputTest, ATableOfOneLanguageIsNamedForIt) {
+  EXPECT_EQ(MessageTableName(0), "Update messages");
+  EXPECT_EQ(MessageTableName(15), "Update messages (JAPANESE)");
+  const struct {
+    const char* name;
+    strings::LanguageCode language;
+  } cases[] = {
+      {"Update messages (JAPANESE)", 15}, {"Update messages (ENGLISH)", 1},
+      {"Update messages (french)", 3},    {"Update messages", 0},
+      {"Update messages ()", 0},          {"Update messages (KLINGON)", 0},
+      {"Update messages (FRENCH", 0},     {"Messages (FRENCH)", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LanguageOfTableName(c.name), c.language) << c.name;
+}
+
 TEST(MessageFileOutputTest, AFailureLeavesTheOldFileAndNoOther) {
   iff_testing::ScratchFolder folder;
   std::string error;
-  ASSERT_TRUE(WriteMessageFile("Strings.iff", "old", &error)) << error;
+  ASSERT_TRUE(WriteMessageFile("Strings.iff", "old", kMessageTableName, &error)) << error;
   const std::string old = folder.Read("Strings.iff");
   int calls = 0;
   {
     FailingFiles counting(0);
     platform::ScopedFiles scoped(counting);
-    ASSERT_TRUE(WriteMessageFile("Strings.iff", "new", &error)) << error;
+    ASSERT_TRUE(WriteMessageFile("Strings.iff", "new", kMessageTableName, &error)) << error;
     calls = counting.calls();
   }
-  ASSERT_TRUE(WriteMessageFile("Strings.iff", "old", &error)) << error;
+  ASSERT_TRUE(WriteMessageFile("Strings.iff", "old", kMessageTableName, &error)) << error;
   ASSERT_GT(calls, 3);
   for (int fail_at = 1; fail_at <= calls; ++fail_at) {
     FailingFiles failing(fail_at);
     bool written;
     {
       platform::ScopedFiles scoped(failing);
-      written = WriteMessageFile("Strings.iff", "new", &error);
+      written = WriteMessageFile("Strings.iff", "new", kMessageTableName, &error);
     }
     EXPECT_FALSE(written) << fail_at;
     if (fail_at == calls) {
-      EXPECT_EQ(error, "cannot replace Strings.iff (error 112)");
+      EXPECT_EQ(error, "cannot replace Strings.iff: the disk is full (error 112)");
     } else {
       EXPECT_EQ(error.rfind("cannot write Strings.iff.~tmp: ", 0), 0u)
           << fail_at << ": " << error;
@@ -103,8 +118,8 @@ TEST(MessageFileOutputTest, AFailureLeavesTheOldFileAndNoOther) {
 TEST(MessageFileOutputTest, AMissingFolderIsNamed) {
   iff_testing::ScratchFolder folder;
   std::string error;
-  EXPECT_FALSE(WriteMessageFile("missing/Strings.iff", "x", &error));
-  EXPECT_EQ(error, "cannot create missing/Strings.iff.~tmp (error 3)");
+  EXPECT_FALSE(WriteMessageFile("missing/Strings.iff", "x", kMessageTableName, &error));
+  EXPECT_EQ(error, "cannot create missing/Strings.iff.~tmp: the folder does not exist (error 3)");
 }
 
 }  // namespace

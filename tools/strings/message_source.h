@@ -9,10 +9,13 @@
 //            "..."               a text (or comment) continued on the next line
 //
 // Blank lines are ignored. Language names are those of the language table,
-// in any case (ENGLISH, UKENGLISH, FRENCH, ..., or LANGUAGE<code>). Texts
-// are bytes in the code page of their language, kept as written, with the
-// escapes \" \\ \n \r \t and \xHH. A language has a text for every message
-// up to its last one; it may stop before the others do.
+// in any case (ENGLISH, UKENGLISH, FRENCH, ..., or LANGUAGE<code>). A
+// source is UTF-8 (a byte-order mark at its start is skipped), and each
+// text and comment is converted to the code page of its language
+// (text_encoding.h); a raw source holds the bytes of the code pages as
+// they are. Both have the escapes \" \\ \n \r \t and \xHH, where \xHH is
+// the byte HH of the code page. A language has a text for every message up
+// to its last one; it may stop before the others do.
 #pragma once
 
 #include <array>
@@ -26,6 +29,12 @@ namespace strings_tool {
 struct MessageEntry {
   std::string text;
   std::string comment;
+  int line = 0;  // of the text in its source; 0 when read from a file
+};
+
+enum class SourceEncoding {
+  kUtf8,  // texts converted to their languages' code pages
+  kRaw,   // texts kept as the bytes written
 };
 
 // The messages of every language: |languages[code]| (code 1 to 20; 0 is not
@@ -38,16 +47,17 @@ struct MessageSet {
 };
 
 // Reads |source|, the content of the file |file_name|. On failure |error|
-// holds "file:line: message", the line and a caret under the place.
-// |warnings| receives "file: message" for languages that stop before the
-// last message.
+// holds "file:line: message" ("file:line:column: message" for a character
+// that cannot be converted), the line and a caret under the place.
 bool ParseMessageSource(const std::string& file_name, const std::string& source,
-                        MessageSet* messages, std::string* error,
-                        std::vector<std::string>* warnings);
+                        SourceEncoding encoding, MessageSet* messages,
+                        std::string* error);
 
 // The source of |messages|, headed by the note lines |heading| (each
-// without its "#"). Parsing it gives |messages| again.
+// without its "#"). Texts that have no UTF-8 form in a UTF-8 source are
+// written with escapes. Parsing it with |encoding| gives |messages| again.
 std::string WriteMessageSource(const MessageSet& messages,
-                               const std::vector<std::string>& heading);
+                               const std::vector<std::string>& heading,
+                               SourceEncoding encoding);
 
 }  // namespace strings_tool

@@ -40,8 +40,8 @@ TEST(MessageSourceTest, ReadsTextsCommentsAndContinuations) {
       "language12 = \"raw\ttab\"";
   MessageSet messages;
   std::string error;
-  std::vector<std::string> warnings;
-  ASSERT_TRUE(ParseMessageSource("s.txt", source, &messages, &error, &warnings))
+  ASSERT_TRUE(ParseMessageSource("s.txt", source, SourceEncoding::kRaw,
+                                 &messages, &error))
       << error;
   EXPECT_EQ(messages.MessageCount(), 2);
   EXPECT_EQ(TextsOf(messages, 1),
@@ -52,23 +52,39 @@ TEST(MessageSourceTest, ReadsTextsCommentsAndContinuations) {
   EXPECT_EQ(CommentsOf(messages, 3), (Texts{"caption"}));
   EXPECT_EQ(TextsOf(messages, 12), (Texts{"twelve", "raw\ttab"}));
   EXPECT_EQ(CommentsOf(messages, 12), (Texts{"caption", "for twelve"}));
-  EXPECT_EQ(warnings, (std::vector<std::string>{
-                          "s.txt: FRENCH has no text for message 2; the "
-                          "updater shows it empty"}));
+  EXPECT_EQ(messages.languages[3][0].line, 5);
 }
 
-TEST(MessageSourceTest, LanguagesMayStopEarlyButNotSkip) {
+TEST(MessageSourceTest, Utf8TextsTakeTheCodePagesOfTheirLanguages) {
+  const std::string source =
+      "\xEF\xBB\xBF[1]\n"  // a byte-order mark is no part of the first line
+      "ENGLISH  = \"Update\"\n"
+      "SPANISH  = \"versi\xC3\xB3n\"\n"
+      "POLISH   = \"wersj\xC4\x99 \xE2\x82\xAC\"\n"
+      "JAPANESE = \"\xE3\x81\x82\xE3\x82\xAB\\x81\x40\"\n"
+      "KOREAN   = \"\xEA\xB0\x80\"\n"
+      "THAI     = \"\xE0\xB8\x81\"\n"
+      "SIMPLIFIEDCHINESE  = \"\xE4\xBD\xA0\"\n"
+      "TRADITIONALCHINESE = \"\xE4\xB8\xAD\"\n"
+      "[2]\n"
+      "comment  = \"caf\xC3\xA9\"\n"
+      "ENGLISH  = \"two\"\n"
+      "SPANISH  = \"dos\"\n";
   MessageSet messages;
   std::string error;
-  std::vector<std::string> warnings;
-  ASSERT_TRUE(ParseMessageSource(
-      "s.txt",
-      "[1]\nENGLISH=\"1\"\nFRENCH=\"1\"\n[2]\nENGLISH=\"2\"\n[3]\nENGLISH=\"3\"\n",
-      &messages, &error, &warnings))
+  ASSERT_TRUE(ParseMessageSource("s.txt", source, SourceEncoding::kUtf8,
+                                 &messages, &error))
       << error;
-  EXPECT_EQ(warnings, (std::vector<std::string>{
-                          "s.txt: FRENCH has no text for messages 2 to 3; the "
-                          "updater shows it empty"}));
+  EXPECT_EQ(TextsOf(messages, 1), (Texts{"Update", "two"}));
+  EXPECT_EQ(CommentsOf(messages, 6), (Texts{"", "caf\xE9"}));
+  EXPECT_EQ(TextsOf(messages, 6), (Texts{"versi\xF3n", "dos"}));
+  EXPECT_EQ(TextsOf(messages, 16), (Texts{"wersj\xEA \x80"}));
+  // An escape is a byte of the code page: here the ideographic space.
+  EXPECT_EQ(TextsOf(messages, 15), (Texts{"\x82\xA0\x83\x4A\x81\x40"}));
+  EXPECT_EQ(TextsOf(messages, 20), (Texts{"\xB0\xA1"}));
+  EXPECT_EQ(TextsOf(messages, 19), (Texts{"\xA1"}));
+  EXPECT_EQ(TextsOf(messages, 17), (Texts{"\xC4\xE3"}));
+  EXPECT_EQ(TextsOf(messages, 18), (Texts{"\xA4\xA4"}));
 }
 
 // Each source fails with exactly this text.
@@ -141,11 +157,73 @@ TEST(MessageSourceTest, BadLinesAreReportedWithTheirPlace) {
        "s.txt:3: message 2 has no text in any language\n"},
   };
   for (const BadSource& c : cases) {
+    for (const SourceEncoding encoding :
+         {SourceEncoding::kUtf8, SourceEncoding::kRaw}) {
+      MessageSet messages;
+      std::string error;
+      EXPECT_FALSE(
+          ParseMessageSource("s.txt", c.source, encoding, &messages, &error))
+          << c.source;
+      EXPECT_EQ(error, c.error) << c.source;
+    }
+  }
+}
+
+TEST(MessageSourceTest, ARawNulByteIsRefusedWhereverItStands) {
+  using namespace std::string_literals;
+  const struct {
+    std::string source;
+    std::string error;
+  } cases[] = {
+      {"[1]\nENGLISH = \"a\0b\"\n[2]\nENGLISH = \"c\"\n"s,
+       "s.txt:2: a NUL byte: a source cannot hold the byte 0 (is the file saved "
+       "as UTF-16?)\nENGLISH = \"a\0b\"\n            ^ near here\n"s},
+      {"[1]\ncomment = \"\0\"\nENGLISH = \"c\"\n"s,
+       "s.txt:2: a NUL byte: a source cannot hold the byte 0 (is the file saved "
+       "as UTF-16?)\ncomment = \"\0\"\n           ^ near here\n"s},
+      {"[\0001\0]\0\n"s,  // UTF-16
+       "s.txt:1: a NUL byte: a source cannot hold the byte 0 (is the file saved "
+       "as UTF-16?)\n[\0001\0]\0\n ^ near here\n"s},
+  };
+  for (const auto& c : cases) {
+    for (const SourceEncoding encoding :
+         {SourceEncoding::kUtf8, SourceEncoding::kRaw}) {
+      MessageSet messages;
+      std::string error;
+      EXPECT_FALSE(
+          ParseMessageSource("s.txt", c.source, encoding, &messages, &error));
+      EXPECT_EQ(error, c.error);
+    }
+  }
+}
+
+TEST(MessageSourceTest, CharactersThatCannotBeConvertedAreReportedWithTheirColumn) {
+  const BadSource cases[] = {
+      // The e with its accent is the 15th character, though its 17th byte.
+      {"[1]\nENGLISH = \"x\"\nJAPANESE = \"\xE3\x81\x82" "a\xC3\xA9\"\n",
+       "s.txt:3:15: the character \xC3\xA9 (U+00E9) has no form in code page 932 "
+       "of JAPANESE\nJAPANESE = \"\xE3\x81\x82" "a\xC3\xA9\"\n              ^ near "
+       "here\n"},
+      {"[1]\nENGLISH = \"\xE4\xB8\xAD\"\n",
+       "s.txt:2:12: the character \xE4\xB8\xAD (U+4E2D) has no form in code page "
+       "1252 of ENGLISH\nENGLISH = \"\xE4\xB8\xAD\"\n           ^ near here\n"},
+      // A comment is converted for each language that it goes with.
+      {"[1]\ncomment = \"\xC3\xA9\"\nENGLISH = \"x\"\nKOREAN = \"y\"\n",
+       "s.txt:2:12: the character \xC3\xA9 (U+00E9) has no form in code page 949 "
+       "of KOREAN\ncomment = \"\xC3\xA9\"\n           ^ near here\n"},
+      {"[1]\nENGLISH = \"versi\xF3n\"\n",
+       "s.txt:2:17: these bytes are not UTF-8; a source is UTF-8 (build --raw "
+       "takes its bytes as they are)\nENGLISH = \"versi\xF3n\"\n               "
+       " ^ near here\n"},
+      {"[1]\nENGLISH = \"\xC3\"\n",
+       "s.txt:2:12: these bytes are not UTF-8; a source is UTF-8 (build --raw "
+       "takes its bytes as they are)\nENGLISH = \"\xC3\"\n           ^ near here\n"},
+  };
+  for (const BadSource& c : cases) {
     MessageSet messages;
     std::string error;
-    std::vector<std::string> warnings;
-    EXPECT_FALSE(
-        ParseMessageSource("s.txt", c.source, &messages, &error, &warnings))
+    EXPECT_FALSE(ParseMessageSource("s.txt", c.source, SourceEncoding::kUtf8,
+                                    &messages, &error))
         << c.source;
     EXPECT_EQ(error, c.error) << c.source;
   }
@@ -158,7 +236,8 @@ TEST(MessageSourceTest, WrittenSourceReadsBackTheSame) {
                            {"quote \" back \\ \x01\x7F tab\t cr\r", "c"}};
   messages.languages[3] = {{"Mise \xE0 jour", "caption"}, {"", "other"}};
   messages.languages[13] = {{"x", ""}};
-  const std::string source = WriteMessageSource(messages, {"heading", ""});
+  const std::string source =
+      WriteMessageSource(messages, {"heading", ""}, SourceEncoding::kRaw);
   EXPECT_EQ(source,
             "# heading\n"
             "#\n"
@@ -181,14 +260,46 @@ TEST(MessageSourceTest, WrittenSourceReadsBackTheSame) {
             "ENGLISH    = \"quote \\\" back \\\\ \\x01\\x7F tab\\t cr\\r\"\n");
   MessageSet read;
   std::string error;
-  std::vector<std::string> warnings;
-  ASSERT_TRUE(ParseMessageSource("s.txt", source, &read, &error, &warnings))
+  ASSERT_TRUE(
+      ParseMessageSource("s.txt", source, SourceEncoding::kRaw, &read, &error))
       << error;
   for (int code = 1; code <= strings::kLanguageCount; ++code) {
     EXPECT_EQ(TextsOf(read, code), TextsOf(messages, code)) << code;
     EXPECT_EQ(CommentsOf(read, code), CommentsOf(messages, code)) << code;
   }
-  EXPECT_EQ(WriteMessageSource(read, {"heading", ""}), source);
+  EXPECT_EQ(WriteMessageSource(read, {"heading", ""}, SourceEncoding::kRaw),
+            source);
+}
+
+TEST(MessageSourceTest, WrittenUtf8SourceReadsBackTheSameBytes) {
+  MessageSet messages;
+  messages.languages[1] = {{"Mise \xE0 jour", "caf\xE9"}, {"ctl \x01", ""}};
+  messages.languages[15] = {{"\x82\xA0", "caf\xE9"},
+                            // a lead byte without its trail byte
+                            {"bad \x82", ""}};
+  const std::string source =
+      WriteMessageSource(messages, {"heading"}, SourceEncoding::kUtf8);
+  EXPECT_EQ(source,
+            "# heading\n"
+            "\n"
+            "[1]\n"
+            "comment  = \"caf\xC3\xA9\"\n"
+            "ENGLISH  = \"Mise \xC3\xA0 jour\"\n"
+            "comment  = \"caf\\xE9\"\n"
+            "JAPANESE = \"\xE3\x81\x82\"\n"
+            "\n"
+            "[2]\n"
+            "ENGLISH  = \"ctl \\x01\"\n"
+            "JAPANESE = \"bad \\x82\"\n");
+  MessageSet read;
+  std::string error;
+  ASSERT_TRUE(
+      ParseMessageSource("s.txt", source, SourceEncoding::kUtf8, &read, &error))
+      << error;
+  for (int code = 1; code <= strings::kLanguageCount; ++code) {
+    EXPECT_EQ(TextsOf(read, code), TextsOf(messages, code)) << code;
+    EXPECT_EQ(CommentsOf(read, code), CommentsOf(messages, code)) << code;
+  }
 }
 
 }  // namespace

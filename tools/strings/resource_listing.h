@@ -11,7 +11,7 @@ namespace strings_tool {
 enum class OpenOutcome { kOpen, kNotResourceFile, kCannotRead };
 
 // Opens |path| read-only in |file|. Otherwise |problem| says why:
-// "cannot open PATH (error N)", or "PATH is not a resource file: REASON".
+// "cannot open PATH: REASON (error N)", or "PATH is not a resource file: REASON".
 OpenOutcome OpenForReading(const std::string& path, strings::IffFile* file,
                            std::string* problem);
 

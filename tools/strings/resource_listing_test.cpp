@@ -114,7 +114,7 @@ TEST_F(ResourceListingTest, SaysWhyAFileIsNotAResourceFile) {
   std::string problem;
   EXPECT_EQ(OpenForReading("missing.iff", &file, &problem),
             OpenOutcome::kCannotRead);
-  EXPECT_EQ(problem, "cannot open missing.iff (error 2)");
+  EXPECT_EQ(problem, "cannot open missing.iff: the file does not exist (error 2)");
 }
 
 }  // namespace

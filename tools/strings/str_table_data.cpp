@@ -22,6 +22,14 @@ void PutText(const std::string& text, std::string* out) {
   out->push_back('\0');
 }
 
+// The first 16-bit field, which selects the form; -4 (no texts) when the
+// data is too short to hold it.
+int16_t FormField(const std::string& data) {
+  if (data.size() < 2) return -4;
+  return static_cast<int16_t>(static_cast<uint8_t>(data[0]) |
+                              static_cast<uint8_t>(data[1]) << 8);
+}
+
 }  // namespace
 
 bool EncodeStrTable(const MessageSet& messages, StrForm form,
@@ -56,6 +64,10 @@ bool EncodeStrTable(const MessageSet& messages, StrForm form,
   }
   return true;
 }
+
+bool HoldsOneLanguage(const std::string& data) { return FormField(data) >= -2; }
+
+bool HoldsComments(const std::string& data) { return FormField(data) == -2; }
 
 MessageSet DecodeStrTable(std::string data) {
   strings::StringTable table;

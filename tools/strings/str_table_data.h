@@ -28,4 +28,10 @@ bool EncodeStrTable(const MessageSet& messages, StrForm form,
 // before any language is given copies of the default one.
 MessageSet DecodeStrTable(std::string data);
 
+// Whether STR# data in machine order is of a form of one language (a list
+// of texts, with or without comments, or counted texts), and whether of
+// the one with comments.
+bool HoldsOneLanguage(const std::string& data);
+bool HoldsComments(const std::string& data);
+
 }  // namespace strings_tool

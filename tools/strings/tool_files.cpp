@@ -1,5 +1,6 @@
 #include "tools/strings/tool_files.h"
 
+#include "platform/error_text.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
 
@@ -13,7 +14,7 @@ constexpr int kTemporaryNames = 100;
 }  // namespace
 
 std::string LastErrorText() {
-  return " (error " + std::to_string(platform::GetLastError()) + ")";
+  return platform::ErrorSuffix(platform::GetLastError());
 }
 
 bool ReadWholeFile(const std::string& path, std::string* content,

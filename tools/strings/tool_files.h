@@ -8,7 +8,7 @@
 
 namespace strings_tool {
 
-// The whole content of |path|; false with "cannot read PATH (error N)" in
+// The whole content of |path|; false with "cannot read PATH: REASON (error N)" in
 // |error| when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string* content,
                    std::string* error);
@@ -26,7 +26,7 @@ bool ReplaceFile(const std::string& path,
 bool WriteNewFile(const std::string& path, const std::string& content,
                   std::string* error);
 
-// " (error N)" for the last error of the platform.
+// ": REASON (error N)" for the last error of the platform.
 std::string LastErrorText();
 
 }  // namespace strings_tool

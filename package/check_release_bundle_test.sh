@@ -1,0 +1,46 @@
+#!/bin/sh
+# check-release-bundle.sh on packages other than the sample: one with
+# another patch and no web templates passes; one whose script names a
+# patch that is not there fails, saying which.
+#
+#   check_release_bundle_test.sh SAMPLE_BUNDLE CMAKE
+#
+# The programs and the message file are taken from SAMPLE_BUNDLE.
+set -u
+bundle=$(cd "$1" && pwd) || exit 1
+cmake=$2
+check=$(cd "$(dirname "$0")" && pwd)/check-release-bundle.sh
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+sandbox=$(mktemp -d) || exit 1
+trap 'rm -rf "$sandbox"' EXIT
+
+# package NAME SCRIPT: a package folder NAME and its zip NAME.zip.
+package() {
+  mkdir -p "$sandbox/$1" &&
+    cp "$bundle/updater.exe" "$bundle/patchcon.exe" "$bundle/DELTAENG.dll" \
+      "$bundle/Strings.iff" "$sandbox/$1/" &&
+    cp "$bundle/program.patch" "$sandbox/$1/update.patch" &&
+    printf '%s\r\n' "$2" >"$sandbox/$1/script.txt" &&
+    (cd "$sandbox" && "$cmake" -E tar cf "$1.zip" --format=zip "$1")
+}
+
+package Plain-Update "[readreg] '%%GAME_PATH%%' 'SOFTWARE\\Maker\\Game' 'Path'
+[begin]
+[exec] 'patchcon update.patch \"%%GAME_PATH%%\"'" || exit 1
+sh "$check" "$sandbox/Plain-Update" "$sandbox/Plain-Update.zip" >"$sandbox/out" 2>&1 ||
+  fail "a package without web templates and with its own patch is refused:
+$(cat "$sandbox/out")"
+
+package Missing-Patch "[exec]
+'patchcon other.patch -yes'" || exit 1
+if sh "$check" "$sandbox/Missing-Patch" "$sandbox/Missing-Patch.zip" >"$sandbox/out" 2>&1; then
+  fail "a package without the patch that its script names passes"
+fi
+grep -q "^FAIL: .*Missing-Patch has no other.patch, which the script gives patchcon$" \
+  "$sandbox/out" || fail "the missing patch is not named:
+$(cat "$sandbox/out")"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "release bundles of other packages: all passed"

@@ -1,0 +1,102 @@
+#include "tools/strings/message_checks.h"
+
+#include <cstring>
+
+#include "tools/strings/language_names.h"
+
+namespace strings_tool {
+namespace {
+
+std::string Listed(const std::vector<std::string>& sequences) {
+  if (sequences.empty()) return "none";
+  std::string list;
+  for (const std::string& sequence : sequences) {
+    list += (list.empty() ? "" : " ") + sequence;
+  }
+  return "\"" + list + "\"";
+}
+
+}  // namespace
+
+std::vector<std::string> MissingTexts(const std::string& file_name,
+                                      const MessageSet& messages,
+                                      strings::LanguageCode language) {
+  std::vector<std::string> found;
+  const int count = messages.MessageCount();
+  if (language == 0 && messages.languages[strings::kDefaultLanguage].empty()) {
+    found.push_back(file_name +
+                    ": ENGLISH has no texts; a language without texts of its "
+                    "own shows the ENGLISH ones, so the updater would show it "
+                    "empty");
+  }
+  for (strings::LanguageCode code = 1; code <= strings::kLanguageCount;
+       ++code) {
+    const int size = static_cast<int>(messages.languages[code].size());
+    if ((language != 0 && code != language) || size == count ||
+        (language == 0 && size == 0)) {
+      continue;
+    }
+    const std::string missing =
+        size + 1 == count ? "message " + std::to_string(count)
+                          : "messages " + std::to_string(size + 1) + " to " +
+                                std::to_string(count);
+    found.push_back(file_name + ": " + SourceLanguageName(code) +
+                    " has no text for " + missing +
+                    "; the updater shows it empty");
+  }
+  return found;
+}
+
+std::vector<std::string> PercentSequences(const std::string& text) {
+  std::vector<std::string> sequences;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') continue;
+    if (i + 1 < text.size() && text[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < text.size() && std::strchr("-+ #0", text[end]) != nullptr) ++end;
+    while (end < text.size() &&
+           std::strchr("0123456789.*", text[end]) != nullptr) {
+      ++end;
+    }
+    for (const char* size : {"I64", "hh", "ll", "h", "l", "L", "z", "j", "t"}) {
+      if (text.compare(end, std::strlen(size), size) == 0) {
+        end += std::strlen(size);
+        break;
+      }
+    }
+    if (end < text.size()) ++end;  // the conversion letter
+    sequences.push_back(text.substr(i, end - i));
+    i = end - 1;
+  }
+  return sequences;
+}
+
+std::vector<std::string> PercentMismatches(const std::string& file_name,
+                                           const MessageSet& messages) {
+  std::vector<std::string> found;
+  const std::vector<MessageEntry>& english =
+      messages.languages[strings::kDefaultLanguage];
+  for (size_t n = 0; n < english.size(); ++n) {
+    const std::vector<std::string> expected = PercentSequences(english[n].text);
+    for (strings::LanguageCode code = 2; code <= strings::kLanguageCount;
+         ++code) {
+      const std::vector<MessageEntry>& texts = messages.languages[code];
+      if (texts.size() <= n) continue;
+      const std::vector<std::string> sequences = PercentSequences(texts[n].text);
+      if (sequences == expected) continue;
+      found.push_back(file_name +
+                      (texts[n].line > 0 ? ":" + std::to_string(texts[n].line)
+                                         : std::string()) +
+                      ": the " + SourceLanguageName(code) + " text of message " +
+                      std::to_string(n + 1) + " has the % sequences " +
+                      Listed(sequences) + ", the ENGLISH text " +
+                      Listed(expected));
+    }
+  }
+  return found;
+}
+
+}  // namespace strings_tool

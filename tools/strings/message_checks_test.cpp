@@ -1,0 +1,78 @@
+#include "tools/strings/message_checks.h"
+
+#include <gtest/gtest.h>
+
+namespace strings_tool {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+MessageSet Parsed(const std::string& source) {
+  MessageSet messages;
+  std::string error;
+  EXPECT_TRUE(ParseMessageSource("s.txt", source, SourceEncoding::kUtf8,
+                                 &messages, &error))
+      << error;
+  return messages;
+}
+
+TEST(MessageChecksTest, MissingTextsOfTheLanguagesThatAreBuilt) {
+  const MessageSet stops_early = Parsed(
+      "[1]\nENGLISH=\"1\"\nFRENCH=\"1\"\nGERMAN=\"1\"\n[2]\nENGLISH=\"2\"\n"
+      "GERMAN=\"2\"\n[3]\nENGLISH=\"3\"\n");
+  const MessageSet no_english =
+      Parsed("[1]\nFRENCH=\"1\"\nGERMAN=\"1\"\n[2]\nFRENCH=\"2\"\nGERMAN=\"2\"\n");
+  const struct {
+    const char* label;
+    const MessageSet& messages;
+    strings::LanguageCode language;
+    Lines found;
+  } cases[] = {
+      {"every language", stops_early, 0,
+       {"s.txt: FRENCH has no text for messages 2 to 3; the updater shows it "
+        "empty",
+        "s.txt: GERMAN has no text for message 3; the updater shows it empty"}},
+      {"one language, complete", stops_early, 1, {}},
+      {"one language, short", stops_early, 3,
+       {"s.txt: FRENCH has no text for messages 2 to 3; the updater shows it "
+        "empty"}},
+      {"no ENGLISH", no_english, 0,
+       {"s.txt: ENGLISH has no texts; a language without texts of its own "
+        "shows the ENGLISH ones, so the updater would show it empty"}},
+      {"one language without ENGLISH", no_english, 4, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MissingTexts("s.txt", c.messages, c.language), c.found) << c.label;
+  }
+}
+
+TEST(MessageChecksTest, PercentSequences) {
+  const struct {
+    const char* text;
+    Lines sequences;
+  } cases[] = {
+      {"%s was not found.", {"%s"}},
+      {"%%GAME_PATH%% is 100%% %-5.2ld%I64u", {"%-5.2ld", "%I64u"}},
+      {"100%", {"%"}},
+      {"%*d and % d", {"%*d", "% d"}},
+      {"none", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PercentSequences(c.text), c.sequences) << c.text;
+}
+
+TEST(MessageChecksTest, TranslationsWhosePercentSequencesDifferFromEnglish) {
+  const MessageSet messages = Parsed(
+      "[1]\nENGLISH=\"%s was not found.\"\nFRENCH=\"%s est introuvable.\"\n"
+      "GERMAN=\"%d wurde nicht gefunden.\"\nSPANISH=\"No se encontr\xC3\xB3.\"\n"
+      "[2]\nENGLISH=\"Done: %%GAME_PATH%%\"\nFRENCH=\"Fini : %%GAME_PATH%% %s\"\n");
+  EXPECT_EQ(PercentMismatches("s.txt", messages),
+            (Lines{"s.txt:4: the GERMAN text of message 1 has the % sequences "
+                   "\"%d\", the ENGLISH text \"%s\"",
+                   "s.txt:5: the SPANISH text of message 1 has the % sequences "
+                   "none, the ENGLISH text \"%s\"",
+                   "s.txt:8: the FRENCH text of message 2 has the % sequences "
+                   "\"%s\", the ENGLISH text none"}));
+}
+
+}  // namespace
+}  // namespace strings_tool
