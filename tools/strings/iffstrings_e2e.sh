@@ -137,14 +137,14 @@ expect "a character without a form in the code page" 1 "" \
   "cannot.txt:3:15: the character é (U+00E9) has no form in code page 932 of JAPANESE
 JAPANESE = \"更新é\"
               ^ near here"
-printf '[1]\nENGLISH = "a\000b"\n[2]\nENGLISH = "c"\n' >nul.txt
-run build nul.txt nul.iff
+printf '[1]\nENGLISH = "a\000b"\n[2]\nENGLISH = "c"\n' >zero.txt
+run build zero.txt zero.iff
 case $err in
-"nul.txt:2: a NUL byte: a source cannot hold the byte 0 (is the file saved as UTF-16?)"*) ;;
+"zero.txt:2: a NUL byte: a source cannot hold the byte 0 (is the file saved as UTF-16?)"*) ;;
 *) fail "a NUL byte: $err" ;;
 esac
 [ "$status" -eq 1 ] || fail "a NUL byte: exit code $status"
-[ -e cannot.iff ] || [ -e nul.iff ] && fail "a refused source made its output"
+[ -e cannot.iff ] || [ -e zero.iff ] && fail "a refused source made its output"
 
 run list Strings.iff
 case $out in
