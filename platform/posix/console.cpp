@@ -247,12 +247,15 @@ class PosixConsole : public Console {
   }
 
   // Standard input is a terminal that has hung up (a closed window, a
-  // dropped line): its reads end before the SIGHUP may have arrived.
-  static bool InputTerminalHungUp() {
+  // dropped line): its reads end before the SIGHUP may have arrived, with
+  // the end of input or, while the other side is closing, with EIO
+  // (|read_error|, 0 when the read ended without an error).
+  static bool InputTerminalHungUp(int read_error) {
     struct stat status;
+    if (fstat(0, &status) != 0 || !S_ISCHR(status.st_mode)) return false;
+    if (read_error == EIO) return true;
     pollfd input = {0, POLLIN, 0};
-    return fstat(0, &status) == 0 && S_ISCHR(status.st_mode) &&
-           poll(&input, 1, 0) == 1 && (input.revents & POLLHUP) != 0;
+    return poll(&input, 1, 0) == 1 && (input.revents & POLLHUP) != 0;
   }
 
   // The ANSI byte of a character typed on a UTF-8 terminal, whose first
@@ -282,8 +285,9 @@ class PosixConsole : public Console {
       errno = 0;
       const int c = std::getc(stdin);
       if (c != EOF) return c;
-      const bool wait_interrupted = std::ferror(stdin) && errno == EINTR;
-      if (!wait_interrupted && !InputTerminalHungUp()) return EOF;
+      const int read_error = std::ferror(stdin) ? errno : 0;
+      const bool wait_interrupted = read_error == EINTR;
+      if (!wait_interrupted && !InputTerminalHungUp(read_error)) return EOF;
       if (wait_interrupted)
         std::clearerr(stdin);
       else
