@@ -21,6 +21,8 @@
 #include "platform/file_system_wrapper.h"
 #include "platform/last_error.h"
 #include "platform/registry.h"
+#include "testing/crashing_files.h"
+#include "testing/memory_file_system.h"
 
 namespace deltaeng {
 namespace {
@@ -88,10 +90,28 @@ std::vector<uint8_t> MakePatch(const std::vector<FileSpec>& files,
   return AssemblePatch(table, data);
 }
 
+// The disk as it is, but without waiting for flushes: these tests look at
+// what the engine leaves, not at what a power loss would; CrashTest does.
+class UnflushedFiles : public platform::FileSystemWrapper {
+ public:
+  UnflushedFiles() : FileSystemWrapper(platform::Files()) {}
+  bool FlushFileBuffers(platform::Handle) override { return true; }
+  bool FlushFolder(const std::string&) override { return true; }
+  bool MoveFileEx(const std::string& from, const std::string& to, uint32_t flags) override {
+    return FileSystemWrapper::MoveFileEx(from, to, flags & ~platform::kMoveFileWriteThrough);
+  }
+};
+
 class EngineTest : public ::testing::Test {
  protected:
-  void SetUp() override { UseScript(&script_); }
-  void TearDown() override { UseScript(nullptr); }
+  void SetUp() override {
+    UseScript(&script_);
+    previous_files_ = platform::SetFiles(&unflushed_);
+  }
+  void TearDown() override {
+    platform::SetFiles(previous_files_);
+    UseScript(nullptr);
+  }
 
   std::string Game() const { return box_.Path("game"); }
 
@@ -126,6 +146,9 @@ class EngineTest : public ::testing::Test {
   CallbackScript script_;
 
  private:
+  UnflushedFiles unflushed_;
+  platform::FileSystem* previous_files_ = nullptr;
+
   void Collect(const std::string& folder, const std::string& prefix, Tree* tree) {
     platform::FindData found;
     platform::FileSystem& files = platform::Files();
@@ -313,7 +336,7 @@ TEST_F(EngineTest, AnAbortAtAnyCallLeavesEverythingAsItWas) {
 // call of the run.
 class FailingFiles : public platform::FileSystemWrapper {
  public:
-  enum Call { kWrite, kCreate, kMove, kCreateFolder };
+  enum Call { kWrite, kCreate, kMove, kCreateFolder, kLink, kFlush };
   FailingFiles(Call call, int fail_at)
       : FileSystemWrapper(platform::Files()), call_(call), fail_at_(fail_at) {}
   int count() const { return count_; }
@@ -334,6 +357,18 @@ class FailingFiles : public platform::FileSystemWrapper {
     if (Fails(kMove)) { platform::SetLastError(platform::kErrorSharingViolation); return false; }
     return FileSystemWrapper::MoveFile(from, to);
   }
+  bool MoveFileEx(const std::string& from, const std::string& to, uint32_t flags) override {
+    if (Fails(kMove)) { platform::SetLastError(platform::kErrorSharingViolation); return false; }
+    return FileSystemWrapper::MoveFileEx(from, to, flags);
+  }
+  bool CreateHardLink(const std::string& path, const std::string& existing) override {
+    if (Fails(kLink)) { platform::SetLastError(platform::kErrorDiskFull); return false; }
+    return FileSystemWrapper::CreateHardLink(path, existing);
+  }
+  bool FlushFileBuffers(platform::Handle f) override {
+    if (Fails(kFlush)) { platform::SetLastError(platform::kErrorWriteFault); return false; }
+    return FileSystemWrapper::FlushFileBuffers(f);
+  }
   bool CreateDirectory(const std::string& p) override {
     if (Fails(kCreateFolder)) { platform::SetLastError(platform::kErrorDiskFull); return false; }
     return FileSystemWrapper::CreateDirectory(p);
@@ -353,7 +388,8 @@ TEST_F(EngineTest, AFailingFileCallLeavesEverythingAsItWas) {
   files.push_back({"Data\\big.pak", big, Str(Edited(Bytes(big), 0.01, 42))});
   PutPatch(MakePatch(files));
   for (FailingFiles::Call call : {FailingFiles::kWrite, FailingFiles::kCreate,
-                                  FailingFiles::kMove, FailingFiles::kCreateFolder}) {
+                                  FailingFiles::kMove, FailingFiles::kCreateFolder,
+                                  FailingFiles::kLink, FailingFiles::kFlush}) {
     // A run that fails nothing counts the calls of each kind.
     Lay(Side(files, false));
     FailingFiles counter(call, -1);
@@ -537,6 +573,121 @@ TEST_F(EngineTest, RefusesAWrongCommand) {
   EXPECT_EQ(Run(" a b c"), kResultBadCommand);
   EXPECT_NE(script_.all().find("4: Error: more than a patch file and a folder: c.\nUsage:"),
             std::string::npos) << script_.all();
+}
+
+}  // namespace
+}  // namespace deltaeng
+
+namespace deltaeng {
+namespace {
+
+// A file system without hard links, as FAT is.
+class WithoutLinks : public platform::FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  bool CreateHardLink(const std::string&, const std::string&) override {
+    platform::SetLastError(platform::kErrorInvalidFunction);
+    return false;
+  }
+};
+
+// Runs on a file system in memory, stopped at every call in turn: each
+// name must hold its old or its new version after the stop, and the next
+// run must finish the work and leave nothing else behind.
+class CrashTest : public ::testing::Test {
+ protected:
+  void SetUp() override { UseScript(&script_); }
+  void TearDown() override { UseScript(nullptr); }
+
+  static std::vector<FileSpec> Files() {
+    const std::string exe = Str(RandomBytes(3000, 51));
+    return {
+        {"Game.exe", exe, Str(Edited(Bytes(exe), 0.05, 52))},
+        {"Data\\New\\intro.txt", std::nullopt, "Welcome.\n"},
+        {"readme.txt", "Old readme.\n", std::nullopt},
+        {"Data\\level.map", "level one", "level one, better"},
+    };
+  }
+
+  void Lay(fakes::MemoryFileSystem& disk, const Tree& tree) {
+    disk.AddFolder("C:\\Game");
+    for (const auto& [path, bytes] : tree) {
+      const size_t slash = path.rfind('\\');
+      if (slash != std::string::npos) disk.AddFolder("C:\\Game\\" + path.substr(0, slash));
+      disk.AddFile("C:\\Game\\" + path, bytes);
+    }
+  }
+  Tree Snapshot(const fakes::MemoryFileSystem& disk) {
+    Tree tree;
+    for (const std::string& path : disk.Listing()) {
+      if (path.rfind("C:\\Game\\", 0) != 0 || path.back() == '\\') continue;
+      tree[path.substr(8)] = disk.Contents(path);
+    }
+    return tree;
+  }
+  int32_t Run(platform::FileSystem& files) {
+    platform::ScopedFiles use(files);
+    script_.messages.clear();
+    script_.lines.clear();
+    return RunEngine(" C:\\update.pat C:\\Game", TestCallback);
+  }
+
+  // Stops the apply at call 1, 2, ... until it completes; returns the
+  // number of stops. |links|: the file system has hard links (else the
+  // engine keeps old versions by copies).
+  int StopAtEveryCall(bool power_loss, bool links = true) {
+    const std::vector<FileSpec> files = Files();
+    const std::vector<uint8_t> patch = MakePatch(files);
+    const Tree before = Side(files, false), after = Side(files, true);
+    for (int k = 1;; ++k) {
+      fakes::MemoryFileSystem disk("C:\\");
+      disk.AddFile("C:\\update.pat", Str(patch));
+      Lay(disk, before);
+      WithoutLinks without_links(disk);
+      fakes::CrashingFiles crashing(links ? static_cast<platform::FileSystem&>(disk)
+                                          : without_links,
+                                    k);
+      const int32_t result = Run(crashing);
+      const std::string at = (power_loss ? "power loss at call " : "kill at call ") +
+                             std::to_string(k) + "\n" + script_.all();
+      if (!crashing.crashed()) {
+        EXPECT_EQ(result, kResultDone) << at;
+        EXPECT_EQ(Snapshot(disk), after) << at;
+        return k - 1;
+      }
+      if (power_loss) crashing.LoseUnflushed();
+      const Tree stopped = Snapshot(disk);
+      for (const FileSpec& f : files) {
+        const auto found = stopped.find(f.path);
+        const std::optional<std::string> now =
+            found == stopped.end() ? std::nullopt : std::optional<std::string>(found->second);
+        EXPECT_TRUE(now == f.before || now == f.after) << f.path << " after the " << at;
+      }
+      EXPECT_EQ(Run(disk), kResultDone) << "second run after the " << at << script_.all();
+      EXPECT_EQ(Snapshot(disk), after) << "second run after the " << at << script_.all();
+      if (HasFailure()) return k;
+    }
+  }
+
+  CallbackScript script_;
+};
+
+TEST_F(CrashTest, AKillAtAnyCallLeavesEveryFileOldOrNewAndTheNextRunFinishes) {
+  const int stops = StopAtEveryCall(false);
+  EXPECT_GT(stops, 50);
+  RecordProperty("crash_points", stops);
+}
+
+TEST_F(CrashTest, APowerLossAtAnyCallLeavesEveryFileOldOrNewAndTheNextRunFinishes) {
+  const int stops = StopAtEveryCall(true);
+  EXPECT_GT(stops, 50);
+  RecordProperty("crash_points", stops);
+}
+
+TEST_F(CrashTest, WithoutLinksTheOldVersionsAreKeptByCopiesThatSurviveAPowerLoss) {
+  const int stops = StopAtEveryCall(true, false);
+  EXPECT_GT(stops, 50);
+  RecordProperty("crash_points", stops);
 }
 
 }  // namespace

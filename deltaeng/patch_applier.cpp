@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "deltaeng/entry_path.h"
+#include "deltaeng/helper_names.h"
+#include "deltaeng/install_files.h"
+#include "deltaeng/journal.h"
+#include "deltaeng/recovery.h"
 #include "deltaeng/replace_at_restart.h"
+#include "deltaeng/xxh64.h"
 #include "deltaeng/seam_files.h"
 #include "deltaeng/vcdiff_decoder.h"
 #include "platform/file_system.h"
@@ -22,15 +28,18 @@ struct Plan {
   bool up_to_date = false;
   bool at_restart = false;     // in use: replaced at the next start
   std::string temp;            // the new version, built next to the target
-  std::string backup;          // the old version, moved aside
-  bool placed = false;         // the new version took the target's name
+  std::string backup;          // the old version, kept next to the target
+  bool built = false;          // |temp| was made
+  bool backed_up = false;      // |backup| holds the old version
+  bool placed = false;         // the new version took the target's name, or
+                               // the deleted file went to |backup|
 };
 
 class Transaction {
  public:
   Transaction(const PatchTable& table, Reader& patch, const std::string& folder,
               Dialogue& dialogue)
-      : patch_(patch), folder_(folder), dialogue_(dialogue) {
+      : table_(table), patch_(patch), folder_(folder), dialogue_(dialogue) {
     for (const PatchEntry& e : table.entries) {
       Plan plan;
       plan.entry = &e;
@@ -45,6 +54,9 @@ class Transaction {
     if (result != kResultDone) return result;
     if (check_only) return Report();
     if (Pending() == 0) return NothingToDo();
+    result = NameHelpers();
+    if (result == kResultDone) result = StartJournal();
+    if (result != kResultDone) return result;
     result = Build();
     if (result == kResultDone) result = Commit();
     if (result == kResultDone) result = SendFileLines();
@@ -201,7 +213,9 @@ class Transaction {
       const std::string parent = path.substr(0, at);
       if (platform::Files().GetFileAttributes(parent) != platform::kInvalidFileAttributes)
         continue;
-      if (!platform::Files().CreateDirectory(parent)) return false;
+      if (!platform::Files().CreateDirectory(parent) ||
+          !platform::Files().FlushFolder(FolderOf(parent)))
+        return false;
       created_folders_.push_back(parent);
     }
     return true;
@@ -221,19 +235,11 @@ class Transaction {
     if (!MakeParents(p.target))
       return Fail(kResultFileFailed, "the folder of " + p.target + " cannot be made" + platform::ErrorSuffix(platform::GetLastError()) + ".");
     uint32_t error = 0;
-    std::unique_ptr<SeamFileWriter> out;
-    for (int i = 0; i < 100 && !out; ++i) {
-      p.temp = p.target + ".~new" + (i > 0 ? std::to_string(i) : "");
-      out = SeamFileWriter::Create(p.temp, &error);
-      if (!out && error != platform::kErrorFileExists &&
-          error != platform::kErrorAlreadyExists)
-        break;
-    }
-    if (!out) {
-      p.temp.clear();
+    std::unique_ptr<SeamFileWriter> out = SeamFileWriter::Create(p.temp, &error);
+    if (!out)
       return Fail(kResultFileFailed, "the new version of " + p.target +
                                          " cannot be created" + platform::ErrorSuffix(error) + ".");
-    }
+    p.built = true;
     const PatchEntry& e = *p.entry;
     SliceReader data(patch_, e.data_offset, e.data_size);
     Status status;
@@ -274,35 +280,109 @@ class Transaction {
     return Status::Ok();
   }
 
+  // Chooses the helper names of every file to change, free on disk and
+  // among each other, before the journal records them.
+  EngineResult NameHelpers() {
+    std::set<std::string> taken;
+    for (Plan& p : plans_) {
+      if (p.up_to_date) continue;
+      const Operation op = p.entry->operation;
+      if ((op != Operation::kDelete && !FreeHelper(p.target, ".~new", &taken, &p.temp)) ||
+          (op != Operation::kAdd && !p.at_restart &&
+           !FreeHelper(p.target, ".~old", &taken, &p.backup)))
+        return Fail(kResultFileFailed, "no free name is left next to " + p.target + ".");
+    }
+    return kResultDone;
+  }
+
+  static bool FreeHelper(const std::string& target, const char* suffix,
+                         std::set<std::string>* taken, std::string* path) {
+    for (int i = 0; i < 100; ++i) {
+      *path = FolderOf(target) + "\\" + HelperName(target, suffix, i);
+      if (taken->count(PathKey(*path)) == 0 &&
+          platform::Files().GetFileAttributes(*path) == platform::kInvalidFileAttributes &&
+          (platform::GetLastError() == platform::kErrorFileNotFound ||
+           platform::GetLastError() == platform::kErrorPathNotFound)) {
+        taken->insert(PathKey(*path));
+        return true;
+      }
+    }
+    path->clear();
+    return false;
+  }
+
+  EngineResult StartJournal() {
+    Journal journal;
+    const std::string head = EncodePatchHead(table_);
+    journal.patch = Xxh64::Of(head.data(), head.size() - kTableHashSize);
+    for (const Plan& p : plans_) {
+      if (p.up_to_date) continue;
+      const PatchEntry& e = *p.entry;
+      JournalFile f;
+      f.path = e.path;
+      f.new_helper = p.temp.empty() ? "" : NameOf(p.temp);
+      f.old_helper = p.backup.empty() ? "" : NameOf(p.backup);
+      if (e.operation != Operation::kAdd) f.before = {true, e.old_size, e.old_hash};
+      if (e.operation != Operation::kDelete) f.after = {true, e.new_size, e.new_hash};
+      journal.files.push_back(f);
+    }
+    uint32_t error = 0;
+    if (!WriteJournal(folder_, journal, &error))
+      return Fail(kResultFileFailed, "the journal " + JournalPath(folder_) +
+                                         " cannot be written" + platform::ErrorSuffix(error) + ".");
+    journal_written_ = true;
+    return kResultDone;
+  }
+
+  // Each name holds the old or the new version at every moment: the old
+  // version gets a second name first, then the new one is moved over the
+  // first name in one step, on disk before the next file's turn.
   EngineResult Commit() {
     if (Progress("Replacing files") != kResultDone) return kResultAborted;
-    platform::FileSystem& files = platform::Files();
     for (Plan& p : plans_) {
       if (p.at_restart && !ReplaceAtRestart(p.temp, p.target))
         return Fail(kResultFileFailed, p.target + " is in use and cannot be replaced" + platform::ErrorSuffix(platform::GetLastError()) + ".");
     }
     for (Plan& p : plans_) {
       if (p.up_to_date || p.at_restart) continue;
-      if (p.entry->operation != Operation::kAdd) {
-        std::string backup;
-        for (int i = 0; i < 100 && p.backup.empty(); ++i) {
-          backup = p.target + ".~old" + (i > 0 ? std::to_string(i) : "");
-          if (files.MoveFile(p.target, backup))
-            p.backup = backup;
-          else if (platform::GetLastError() != platform::kErrorAlreadyExists &&
-                   platform::GetLastError() != platform::kErrorFileExists)
-            break;
-        }
-        if (p.backup.empty())
-          return Fail(kResultFileFailed, p.target + " cannot be moved aside" + platform::ErrorSuffix(platform::GetLastError()) + ".");
+      switch (p.entry->operation) {
+        case Operation::kDelta:
+          if (!KeepOldVersion(p))
+            return Fail(kResultFileFailed, "the old version of " + p.target + " cannot be kept" +
+                                               platform::ErrorSuffix(platform::GetLastError()) + ".");
+          p.backed_up = true;
+          p.placed = PlaceFile(p.temp, p.target, true);
+          break;
+        case Operation::kAdd:
+          p.placed = PlaceFile(p.temp, p.target, false);
+          break;
+        case Operation::kDelete:
+          p.placed = p.backed_up = PlaceFile(p.target, p.backup, false);
+          break;
       }
-      if (!p.temp.empty()) {
-        if (!files.MoveFile(p.temp, p.target))
-          return Fail(kResultFileFailed, p.target + " cannot be replaced" + platform::ErrorSuffix(platform::GetLastError()) + ".");
-        p.placed = true;
-      }
+      if (!p.placed)
+        return Fail(kResultFileFailed, p.target + " cannot be replaced" +
+                                           platform::ErrorSuffix(platform::GetLastError()) + ".");
     }
     return kResultDone;
+  }
+
+  // A second name for the old version: a link where the file system has
+  // them, else a flushed copy.
+  bool KeepOldVersion(const Plan& p) {
+    platform::FileSystem& files = platform::Files();
+    if (files.CreateHardLink(p.backup, p.target)) return true;
+    const uint32_t error = platform::GetLastError();
+    if (error != platform::kErrorInvalidFunction && error != platform::kErrorNotSameDevice &&
+        error != platform::kErrorAccessDenied)
+      return false;
+    if (!files.CopyFile(p.target, p.backup, true)) return false;
+    const platform::Handle copy = files.CreateFile(p.backup, platform::kGenericWrite, 0,
+                                                   platform::kOpenExisting,
+                                                   platform::kFileAttributeNormal);
+    const bool flushed = copy != platform::kInvalidHandle && files.FlushFileBuffers(copy);
+    if (copy != platform::kInvalidHandle) files.CloseHandle(copy);
+    return flushed;
   }
 
   EngineResult SendFileLines() {
@@ -316,27 +396,61 @@ class Transaction {
     return kResultDone;
   }
 
-  // Puts every file back as it was and removes what the patch made.
+  // Puts every file back as it was and removes what the patch made. When a
+  // step fails the journal stays, and the next run finishes the work.
   void Undo() {
-    platform::FileSystem& files = platform::Files();
+    if (!journal_written_) return;
+    bool ok = true;
     for (auto p = plans_.rbegin(); p != plans_.rend(); ++p) {
-      if (p->placed && !files.MoveFile(p->target, p->temp)) Warn("cannot take back", p->target);
-      if (!p->backup.empty() && !files.MoveFile(p->backup, p->target))
+      if (!p->placed) continue;
+      if (p->entry->operation == Operation::kAdd) {
+        if (!RemoveFile(p->target)) {
+          Warn("cannot remove", p->target);
+          ok = false;
+        }
+      } else if (PlaceFile(p->backup, p->target, true)) {
+        p->backed_up = false;
+      } else {
         Warn("cannot restore the old version of", p->target + " from " + p->backup);
+        ok = false;
+      }
     }
     for (const Plan& p : plans_) {
-      if (!p.temp.empty() && !files.DeleteFile(p.temp) &&
-          platform::GetLastError() != platform::kErrorFileNotFound)
-        Warn("cannot remove", p.temp);
+      for (const std::string* helper : {&p.temp, &p.backup}) {
+        if (helper == &p.temp ? !p.built || p.placed : !p.backed_up) continue;
+        if (!RemoveFile(*helper)) {
+          Warn("cannot remove", *helper);
+          ok = false;
+        }
+      }
     }
     for (auto f = created_folders_.rbegin(); f != created_folders_.rend(); ++f)
-      files.RemoveDirectory(*f);
+      platform::Files().RemoveDirectory(*f);
+    EndJournal(ok);
   }
 
   void RemoveBackups() {
+    bool ok = true;
     for (const Plan& p : plans_) {
-      if (!p.backup.empty() && !platform::Files().DeleteFile(p.backup))
+      if (p.backed_up && !RemoveFile(p.backup)) {
         Warn("cannot remove the old version", p.backup);
+        ok = false;
+      }
+    }
+    EndJournal(ok);
+  }
+
+  // Once every helper file is gone and the folders say so on disk, the
+  // journal goes too; else it stays for the next run.
+  void EndJournal(bool helpers_removed) {
+    std::set<std::string> folders;
+    for (const Plan& p : plans_)
+      if (!p.up_to_date) folders.insert(FolderOf(p.target));
+    for (const std::string& f : created_folders_) folders.insert(FolderOf(f));
+    if (!FlushFolders(folders)) {
+      Warn("cannot flush the folders of", folder_);
+    } else if (helpers_removed && !RemoveJournal(folder_)) {
+      Warn("cannot remove the journal", JournalPath(folder_));
     }
   }
 
@@ -360,11 +474,13 @@ class Transaction {
     return dialogue_.Show(kSummary, text) ? kResultDone : kResultAborted;
   }
 
+  const PatchTable& table_;
   Reader& patch_;
   std::string folder_;
   Dialogue& dialogue_;
   std::vector<Plan> plans_;
   std::vector<std::string> created_folders_;
+  bool journal_written_ = false;
 };
 
 }  // namespace
@@ -372,6 +488,14 @@ class Transaction {
 EngineResult ApplyPatch(const PatchTable& table, Reader& patch,
                         const std::string& folder, bool check_only,
                         Dialogue& dialogue) {
+  if (check_only && HasInterruptedRun(folder) &&
+      !dialogue.Show(kInformation, "An interrupted patch run in " + folder +
+                                       " waits to be finished by the next run.\n"))
+    return kResultAborted;
+  if (!check_only) {
+    const EngineResult result = FinishInterruptedRun(folder, dialogue);
+    if (result != kResultDone) return result;
+  }
   return Transaction(table, patch, folder, dialogue).Run(check_only);
 }
 

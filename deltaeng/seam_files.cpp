@@ -118,6 +118,9 @@ bool SeamFileWriter::WriteThrough(const uint8_t* data, size_t size) {
 
 bool SeamFileWriter::Close() {
   Flush();
+  // On disk before the file can be renamed into place.
+  if (error_ == 0 && !platform::Files().FlushFileBuffers(file_))
+    error_ = platform::GetLastError();
   if (!platform::Files().CloseHandle(file_) && error_ == 0)
     error_ = platform::GetLastError();
   file_ = platform::kInvalidHandle;

@@ -46,8 +46,8 @@ class SeamFileWriter : public Writer {
   ~SeamFileWriter() override;
 
   bool Write(const void* data, size_t size) override;
-  // Writes what is buffered and closes the file; false when a write or the
-  // close failed, at any time.
+  // Writes what is buffered, flushes the file to disk and closes it; false
+  // when a write, the flush or the close failed, at any time.
   bool Close();
   // The Win32 error of the first failure.
   uint32_t error() const { return error_; }

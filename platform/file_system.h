@@ -58,6 +58,16 @@ class FileSystem {
   virtual bool MoveFileEx(const std::string& from, const std::string& to,
                           uint32_t flags) = 0;
   virtual bool DeleteFile(const std::string& path) = 0;
+  // CreateHardLinkA with no security attributes: |path| becomes a second
+  // name of the existing file |existing|. A file system without links
+  // fails with kErrorInvalidFunction; another volume with kErrorNotSameDevice.
+  virtual bool CreateHardLink(const std::string& path,
+                              const std::string& existing) = 0;
+  // Makes the entries of the folder |path| (names made, renamed or removed
+  // in it) durable on disk. Not a Win32 call: where the system keeps its
+  // folder entries durable by itself (Windows, whose moves take
+  // kMoveFileWriteThrough) it only checks that the folder exists.
+  virtual bool FlushFolder(const std::string& path) = 0;
   // CreateDirectoryA with default security: only the last folder is made.
   virtual bool CreateDirectory(const std::string& path) = 0;
   virtual bool RemoveDirectory(const std::string& path) = 0;

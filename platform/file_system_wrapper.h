@@ -64,6 +64,13 @@ class FileSystemWrapper : public FileSystem {
   bool DeleteFile(const std::string& path) override {
     return target_.DeleteFile(path);
   }
+  bool CreateHardLink(const std::string& path,
+                      const std::string& existing) override {
+    return target_.CreateHardLink(path, existing);
+  }
+  bool FlushFolder(const std::string& path) override {
+    return target_.FlushFolder(path);
+  }
   bool CreateDirectory(const std::string& path) override {
     return target_.CreateDirectory(path);
   }

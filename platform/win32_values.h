@@ -80,6 +80,7 @@ constexpr uint32_t kInvalidFileSize = 0xFFFFFFFFu;
 constexpr uint32_t kMoveFileReplaceExisting = 0x1;
 constexpr uint32_t kMoveFileCopyAllowed = 0x2;
 constexpr uint32_t kMoveFileDelayUntilReboot = 0x4;
+constexpr uint32_t kMoveFileWriteThrough = 0x8;
 
 // Registry value types and key access rights.
 constexpr uint32_t kRegNone = 0;

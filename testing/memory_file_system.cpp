@@ -137,7 +137,8 @@ void MemoryFileSystem::AddFile(const std::string& path, const std::string& data,
                                uint32_t attributes) {
   const std::string normalized = Normalize(path);
   AddFolder(Parent(normalized));
-  nodes_[Key(normalized)] = Node{normalized, false, attributes, data};
+  nodes_[Key(normalized)] =
+      Node{normalized, false, attributes, std::make_shared<std::string>(data)};
 }
 
 bool MemoryFileSystem::Exists(const std::string& path) const {
@@ -151,7 +152,7 @@ bool MemoryFileSystem::IsFolder(const std::string& path) const {
 
 std::string MemoryFileSystem::Contents(const std::string& path) const {
   const Node* node = Find(path);
-  return node == nullptr ? std::string() : node->data;
+  return node == nullptr ? std::string() : *node->data;
 }
 
 uint32_t MemoryFileSystem::Attributes(const std::string& path) const {
@@ -197,7 +198,7 @@ platform::Handle MemoryFileSystem::CreateFile(const std::string& path,
     }
     node = &nodes_[key];
     *node = Node{normalized, false,
-                 flags_and_attributes & ~platform::kFileAttributeDirectory, ""};
+                 flags_and_attributes & ~platform::kFileAttributeDirectory};
     Log("CreateFile " + path);
   } else {
     if (disposition == platform::kCreateNew) {
@@ -214,7 +215,7 @@ platform::Handle MemoryFileSystem::CreateFile(const std::string& path,
     }
     if (disposition == platform::kCreateAlways ||
         disposition == platform::kTruncateExisting) {
-      node->data.clear();
+      node->data->clear();
       Log("CreateFile " + path);
     }
   }
@@ -229,7 +230,7 @@ bool MemoryFileSystem::ReadFile(platform::Handle file, void* buffer,
   if (open == open_.end()) return Fail(kErrorInvalidHandle);
   if ((open->second.access & platform::kGenericRead) == 0)
     return Fail(kErrorAccessDenied);
-  const std::string& data = nodes_[open->second.key].data;
+  const std::string& data = *nodes_[open->second.key].data;
   const uint32_t position = open->second.position;
   const uint32_t available = position < data.size()
                                  ? static_cast<uint32_t>(data.size() - position)
@@ -249,8 +250,9 @@ bool MemoryFileSystem::WriteFile(platform::Handle file, const void* buffer,
     return Fail(kErrorAccessDenied);
   Node& node = nodes_[open->second.key];
   const uint32_t position = open->second.position;
-  if (node.data.size() < position + size) node.data.resize(position + size);
-  if (size > 0) std::memcpy(&node.data[position], buffer, size);
+  std::string& data = *node.data;
+  if (data.size() < position + size) data.resize(position + size);
+  if (size > 0) std::memcpy(&data[position], buffer, size);
   open->second.position += size;
   *written = size;
   Log("WriteFile " + node.path);
@@ -267,7 +269,7 @@ uint32_t MemoryFileSystem::SetFilePointer(platform::Handle file,
   int64_t base = 0;
   if (method == platform::kFileCurrent) base = open->second.position;
   if (method == platform::kFileEnd)
-    base = static_cast<int64_t>(nodes_[open->second.key].data.size());
+    base = static_cast<int64_t>(nodes_[open->second.key].data->size());
   const int64_t position = base + distance;
   if (position < 0) {
     Fail(platform::kErrorNegativeSeek);
@@ -280,7 +282,7 @@ uint32_t MemoryFileSystem::SetFilePointer(platform::Handle file,
 bool MemoryFileSystem::SetEndOfFile(platform::Handle file) {
   auto open = open_.find(file);
   if (open == open_.end()) return Fail(kErrorInvalidHandle);
-  nodes_[open->second.key].data.resize(open->second.position);
+  nodes_[open->second.key].data->resize(open->second.position);
   return true;
 }
 
@@ -290,7 +292,7 @@ uint32_t MemoryFileSystem::GetFileSize(platform::Handle file) {
     Fail(kErrorInvalidHandle);
     return platform::kInvalidFileSize;
   }
-  return static_cast<uint32_t>(nodes_[open->second.key].data.size());
+  return static_cast<uint32_t>(nodes_[open->second.key].data->size());
 }
 
 bool MemoryFileSystem::FlushFileBuffers(platform::Handle file) {
@@ -323,7 +325,7 @@ platform::Handle MemoryFileSystem::FindFirstFile(const std::string& pattern,
       continue;
     const std::string name = LastComponent(node.path);
     if (Matches(name_pattern.c_str(), name.c_str()))
-      search.entries.push_back({node.attributes, node.data.size(), name});
+      search.entries.push_back({node.attributes, node.data->size(), name});
   }
   if (search.entries.empty()) {
     Fail(kErrorFileNotFound);
@@ -368,7 +370,7 @@ bool MemoryFileSystem::CopyFile(const std::string& from, const std::string& to,
     if (held_.count(Key(target_path)) != 0) return Fail(kErrorSharingViolation);
   }
   const Node copy{target != nullptr ? target->path : target_path, false,
-                  source->attributes, source->data};
+                  source->attributes, std::make_shared<std::string>(*source->data)};
   nodes_[Key(target_path)] = copy;
   Log("CopyFile " + from + " " + to);
   return true;
@@ -380,14 +382,24 @@ bool MemoryFileSystem::MoveFile(const std::string& from,
 }
 
 bool MemoryFileSystem::MoveFileEx(const std::string& from,
-                                  const std::string& to, uint32_t) {
+                                  const std::string& to, uint32_t flags) {
   const Node* source = Find(from);
   const std::string source_path = Normalize(from);
   if (source == nullptr)
     return Fail(ParentExists(source_path) ? kErrorFileNotFound
                                           : kErrorPathNotFound);
   const std::string target_path = Normalize(to);
-  if (Find(to) != nullptr) return Fail(kErrorAlreadyExists);
+  if (const Node* target = Find(to)) {
+    if ((flags & platform::kMoveFileReplaceExisting) == 0)
+      return Fail(kErrorAlreadyExists);
+    if (target == source) return true;
+    if (source->folder || target->folder ||
+        (target->attributes & platform::kFileAttributeReadonly))
+      return Fail(kErrorAccessDenied);
+    const std::string target_key = Key(target_path);
+    if (held_.count(target_key) != 0) return Fail(kErrorSharingViolation);
+    nodes_.erase(target_key);
+  }
   if (!ParentExists(target_path)) return Fail(kErrorPathNotFound);
   if (held_.count(Key(source_path)) != 0) return Fail(kErrorSharingViolation);
   const std::string source_key = Key(source_path);
@@ -425,12 +437,33 @@ bool MemoryFileSystem::DeleteFile(const std::string& path) {
   return true;
 }
 
+bool MemoryFileSystem::CreateHardLink(const std::string& path,
+                                      const std::string& existing) {
+  const Node* source = Find(existing);
+  if (source == nullptr)
+    return Fail(ParentExists(Normalize(existing)) ? kErrorFileNotFound
+                                                  : kErrorPathNotFound);
+  if (source->folder) return Fail(kErrorAccessDenied);
+  const std::string normalized = Normalize(path);
+  if (Find(path) != nullptr) return Fail(kErrorAlreadyExists);
+  if (!ParentExists(normalized)) return Fail(kErrorPathNotFound);
+  nodes_[Key(normalized)] = Node{normalized, false, source->attributes, source->data};
+  Log("CreateHardLink " + path + " " + existing);
+  return true;
+}
+
+bool MemoryFileSystem::FlushFolder(const std::string& path) {
+  const Node* node = Find(path);
+  if (node == nullptr) return Fail(kErrorPathNotFound);
+  return node->folder || Fail(platform::kErrorDirectory);
+}
+
 bool MemoryFileSystem::CreateDirectory(const std::string& path) {
   const std::string normalized = Normalize(path);
   if (Find(path) != nullptr) return Fail(kErrorAlreadyExists);
   if (!ParentExists(normalized)) return Fail(kErrorPathNotFound);
   nodes_[Key(normalized)] =
-      Node{normalized, true, platform::kFileAttributeDirectory, ""};
+      Node{normalized, true, platform::kFileAttributeDirectory};
   Log("CreateDirectory " + path);
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +64,10 @@ class MemoryFileSystem : public platform::FileSystem {
   bool MoveFileEx(const std::string& from, const std::string& to,
                   uint32_t flags) override;
   bool DeleteFile(const std::string& path) override;
+  bool CreateHardLink(const std::string& path,
+                      const std::string& existing) override;
+  // Everything here is as durable as it will ever be.
+  bool FlushFolder(const std::string& path) override;
   bool CreateDirectory(const std::string& path) override;
   bool RemoveDirectory(const std::string& path) override;
   uint32_t GetFileAttributes(const std::string& path) override;
@@ -74,7 +79,8 @@ class MemoryFileSystem : public platform::FileSystem {
     std::string path;  // as first created, normalized
     bool folder = false;
     uint32_t attributes = platform::kFileAttributeNormal;
-    std::string data;
+    // Shared by the names of one file (hard links).
+    std::shared_ptr<std::string> data = std::make_shared<std::string>();
   };
   struct OpenFile {
     std::string key;

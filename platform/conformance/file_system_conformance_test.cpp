@@ -277,6 +277,77 @@ TEST_F(FileSystemConformance, MoveFileExReplaceExistingReplaces) {
             kInvalidFileAttributes);
 }
 
+// The replacement step of the patch engine: a second name for the old file,
+// then the new file moved over the first name with write-through. The
+// second name keeps the old contents; the first always names a file.
+TEST_F(FileSystemConformance, AHardLinkKeepsTheOldFileWhenTheNameIsReplaced) {
+  ASSERT_TRUE(files_.LookUpMoveFileEx());
+  box_.WriteText("game.exe", "old");
+  box_.WriteText("game.exe.new", "new");
+  ASSERT_TRUE(files_.CreateHardLink(box_.Path("game.exe.old"),
+                                    box_.Path("game.exe")))
+      << GetLastError();
+  // Both names are one file: a write through one shows through the other.
+  const Handle file = files_.CreateFile(box_.Path("game.exe.old"), kGenericWrite,
+                                        0, kOpenExisting, kFileAttributeNormal);
+  ASSERT_NE(file, kInvalidHandle);
+  uint32_t written = 0;
+  ASSERT_TRUE(files_.WriteFile(file, "OLD", 3, &written));
+  EXPECT_TRUE(files_.FlushFileBuffers(file)) << GetLastError();
+  ASSERT_TRUE(files_.CloseHandle(file));
+  EXPECT_EQ(box_.ReadText("game.exe"), "OLD");
+
+  ASSERT_TRUE(files_.MoveFileEx(box_.Path("game.exe.new"), box_.Path("game.exe"),
+                                kMoveFileReplaceExisting | kMoveFileWriteThrough))
+      << GetLastError();
+  EXPECT_EQ(box_.ReadText("game.exe"), "new");
+  EXPECT_EQ(box_.ReadText("game.exe.old"), "OLD");
+  EXPECT_EQ(FindAll(box_.Path("game.exe*")),
+            (std::set<std::string>{"game.exe", "game.exe.old"}));
+}
+
+struct LinkFailure {
+  const char* name;
+  const char* path;
+  const char* existing;
+  uint32_t error;
+};
+
+void PrintTo(const LinkFailure& c, std::ostream* out) { *out << c.name; }
+
+class LinkFailures : public FileSystemConformance,
+                     public ::testing::WithParamInterface<LinkFailure> {};
+
+TEST_P(LinkFailures, FailWithTheWin32Error) {
+  const LinkFailure& c = GetParam();
+  box_.WriteText("a.txt", "a");
+  box_.WriteText("b.txt", "b");
+  SetLastError(0);
+  EXPECT_FALSE(files_.CreateHardLink(box_.Path(c.path), box_.Path(c.existing)));
+  EXPECT_EQ(GetLastError(), c.error);
+  EXPECT_EQ(box_.ReadText("b.txt"), "b");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CreateHardLink, LinkFailures,
+    ::testing::Values(
+        LinkFailure{"NameTaken", "b.txt", "a.txt", kErrorAlreadyExists},
+        LinkFailure{"MissingFile", "c.txt", "missing.txt", kErrorFileNotFound},
+        LinkFailure{"MissingFolder", "no\\c.txt", "a.txt", kErrorPathNotFound}),
+    NameOf);
+
+TEST_F(FileSystemConformance, FlushFolderTakesAFolderOnly) {
+  box_.WriteText("a.txt", "a");
+  box_.MakeFolder("sub");
+  EXPECT_TRUE(files_.FlushFolder(box_.Path("sub"))) << GetLastError();
+  EXPECT_TRUE(files_.FlushFolder(box_.Root())) << GetLastError();
+  SetLastError(0);
+  EXPECT_FALSE(files_.FlushFolder(box_.Path("a.txt")));
+  EXPECT_EQ(GetLastError(), kErrorDirectory);
+  EXPECT_FALSE(files_.FlushFolder(box_.Path("missing")));
+  EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+}
+
 // A move to the same name in another letter case succeeds (Windows then
 // shows the new spelling, Wine keeps the old one) and loses nothing.
 TEST_F(FileSystemConformance, MoveFileToTheSameNameInAnotherCaseSucceeds) {

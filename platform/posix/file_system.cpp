@@ -54,6 +54,21 @@ bool StatusOf(const std::string& path, struct stat* status) {
   return stat(path.c_str(), status) == 0 || lstat(path.c_str(), status) == 0;
 }
 
+std::string FolderOf(const std::string& linux_path) {
+  const size_t slash = linux_path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/"
+                                                  : linux_path.substr(0, slash);
+}
+
+// fsync of a folder: 0 or the errno.
+int SyncFolder(const std::string& linux_folder) {
+  const int fd = open(linux_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = fsync(fd) == 0 ? 0 : errno;
+  close(fd);
+  return error;
+}
+
 bool Map(const std::string& path, MappedPath* mapped) {
   uint32_t error = kErrorSuccess;
   if (MapWindowsPath(path, mapped, &error)) return true;
@@ -136,6 +151,9 @@ class PosixFileSystem final : public FileSystem {
   bool MoveFileEx(const std::string& from, const std::string& to,
                   uint32_t flags) override;
   bool DeleteFile(const std::string& path) override;
+  bool CreateHardLink(const std::string& path,
+                      const std::string& existing) override;
+  bool FlushFolder(const std::string& path) override;
   bool CreateDirectory(const std::string& path) override;
   bool RemoveDirectory(const std::string& path) override;
   uint32_t GetFileAttributes(const std::string& path) override;
@@ -482,7 +500,14 @@ bool PosixFileSystem::Move(const std::string& from, const std::string& to,
                        target.linux_path.c_str(), RENAME_NOREPLACE) != 0) {
     error = errno;
   }
-  if (error == 0) return Succeed();
+  if (error == 0) {
+    if ((flags & kMoveFileWriteThrough) == 0) return Succeed();
+    // The move is on disk once both folders' entries are.
+    error = SyncFolder(FolderOf(target.linux_path));
+    if (error == 0 && FolderOf(source.linux_path) != FolderOf(target.linux_path))
+      error = SyncFolder(FolderOf(source.linux_path));
+    return error == 0 ? Succeed() : FailWithErrno(error);
+  }
   if (error == EEXIST) return Fail(kErrorAlreadyExists);
   if (error != EXDEV || (flags & kMoveFileCopyAllowed) == 0 ||
       !S_ISREG(source_status.st_mode)) {
@@ -522,6 +547,38 @@ bool PosixFileSystem::DeleteFile(const std::string& path) {
   }
   if (unlink(mapped.linux_path.c_str()) != 0) return FailOnPath(errno, mapped);
   return Succeed();
+}
+
+bool PosixFileSystem::CreateHardLink(const std::string& path,
+                                     const std::string& existing) {
+  MappedPath source;
+  MappedPath target;
+  if (!Map(existing, &source) || !Map(path, &target)) return false;
+  struct stat status;
+  if (lstat(source.linux_path.c_str(), &status) != 0) {
+    return FailOnPath(errno, source);
+  }
+  if (S_ISDIR(status.st_mode)) return Fail(kErrorAccessDenied);
+  if (!target.parent_found) return Fail(kErrorPathNotFound);
+  if (link(source.linux_path.c_str(), target.linux_path.c_str()) != 0) {
+    if (errno == EEXIST) return Fail(kErrorAlreadyExists);
+    if (errno == EXDEV) return Fail(kErrorNotSameDevice);
+    if (errno == EPERM || errno == EOPNOTSUPP) return Fail(kErrorInvalidFunction);
+    return FailOnPath(errno, target);
+  }
+  return Succeed();
+}
+
+bool PosixFileSystem::FlushFolder(const std::string& path) {
+  MappedPath mapped;
+  if (!Map(path, &mapped)) return false;
+  struct stat status;
+  if (stat(mapped.linux_path.c_str(), &status) != 0) {
+    return FailOnPath(errno, mapped);
+  }
+  if (!S_ISDIR(status.st_mode)) return Fail(kErrorDirectory);
+  const int error = SyncFolder(mapped.linux_path);
+  return error == 0 ? Succeed() : FailWithErrno(error);
 }
 
 bool PosixFileSystem::CreateDirectory(const std::string& path) {

@@ -120,6 +120,23 @@ class Win32FileSystem final : public FileSystem {
     return ::DeleteFileA(path.c_str()) != FALSE;
   }
 
+  bool CreateHardLink(const std::string& path,
+                      const std::string& existing) override {
+    return ::CreateHardLinkA(path.c_str(), existing.c_str(), nullptr) != FALSE;
+  }
+
+  // NTFS logs its folder entries itself; the moves that must last take
+  // MOVEFILE_WRITE_THROUGH.
+  bool FlushFolder(const std::string& path) override {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      ::SetLastError(ERROR_DIRECTORY);
+      return false;
+    }
+    return true;
+  }
+
   bool CreateDirectory(const std::string& path) override {
     return ::CreateDirectoryA(path.c_str(), nullptr) != FALSE;
   }
