@@ -6,7 +6,9 @@
 # end with the same exit code, the same message boxes, the same output of
 # patchcon, the same files (names, bytes and read-only marks) and the same
 # registry values, read back with Wine's reg command in both prefixes; a
-# second run of each must refuse the updated game in the same way.
+# second run of each must refuse the updated game in the same way. Some
+# cases run the packages from folders whose paths hold blanks, or with the
+# script saved with LF line ends.
 #
 #   both_platforms_test.sh LINUX_PACKAGE WINDOWS_PACKAGE GAME BOX_ANSWERER
 #                          WINE64 WINESERVER
@@ -123,11 +125,27 @@ WINEPREFIX=$base "$wine64" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude \
 stop_wine "$base"
 [[ -f $base/system.reg ]] || { echo "FAIL: wine64 made no prefix" >&2; exit 1; }
 
-while IFS='|' read -r variant language sku folder; do
+while IFS='|' read -r variant language sku folder packages; do
   [[ -n $variant ]] || continue
   failures_before=$failures
   here_now=$sandbox/${variant// /-}
   mkdir -p "$here_now"
+
+  # The packages where this case runs them: as built, or copies in folders
+  # with blanks, or copies whose script has LF line ends.
+  linux_here=$linux_package
+  windows_here=$windows_package
+  if [[ -n $packages ]]; then
+    linux_here="$here_now/Ana Lima/Linux Update"
+    windows_here="$here_now/Ana Lima/Windows Update"
+    mkdir -p "$linux_here" "$windows_here" &&
+      cp -R "$linux_package/." "$linux_here/" &&
+      cp -R "$windows_package/." "$windows_here/" ||
+      { fail "$variant: cannot copy the packages"; continue; }
+    if [[ $packages == lf ]]; then
+      sed -i 's/\r$//' "$linux_here/script.txt" "$windows_here/script.txt"
+    fi
+  fi
 
   # The game installed by Wine's reg command, in a copy of the base.
   installed=$here_now/installed
@@ -149,7 +167,7 @@ while IFS='|' read -r variant language sku folder; do
   # comes for reading the registry back.
   prefixes+=("$linux")
   for run in 1 2; do
-    (cd "$linux_package" && printf 'y\n' |
+    (cd "$linux_here" && printf 'y\n' |
        WINEPREFIX=$linux timeout 120 ./updater >"$here_now/linux.out$run" 2>"$here_now/linux.err$run")
     echo $? >"$here_now/linux.code$run"
     linux_boxes "$here_now/linux.err$run" >"$here_now/linux.boxes$run"
@@ -158,8 +176,8 @@ while IFS='|' read -r variant language sku folder; do
   # Windows, under wine64, its boxes answered Yes.
   start_wine "$windows"
   for run in 1 2; do
-    (cd "$windows_package" && WINEPREFIX=$windows WINEDEBUG=-all,+relay \
-       timeout 120 "$wine64" "$box_answerer" "Z:${windows_package//\//\\}\\updater.exe" </dev/null \
+    (cd "$windows_here" && WINEPREFIX=$windows WINEDEBUG=-all,+relay \
+       timeout 120 "$wine64" "$box_answerer" "Z:${windows_here//\//\\}\\updater.exe" </dev/null \
        >"$here_now/windows.out$run" 2>"$here_now/windows.trace$run")
     echo $? >"$here_now/windows.code$run"
     windows_boxes "$here_now/windows.trace$run" >"$here_now/windows.boxes$run"
@@ -197,10 +215,10 @@ $(cat "$here_now/linux.registry")"
   done
   ((failures > failures_before)) || echo "ok: $variant"
 done <<'EOF'
-US English|USEnglish|1|Brightvale
-French|French|2|Brightvale
-UK edition recorded as US English|USEnglish|3|Brightvale
-Traditional Chinese in its own folder|TraditionalChinese|6|Qorvanel
+US English|USEnglish|1|Brightvale|
+French, from package folders with blanks|French|2|Brightvale|blanks
+UK edition recorded as US English, a script with LF line ends|USEnglish|3|Brightvale|lf
+Traditional Chinese in its own folder|TraditionalChinese|6|Qorvanel|
 EOF
 
 if ((failures)); then
