@@ -1,33 +1,30 @@
 // Opens arbitrary bytes as a resource file, indexes it, loads every
-// resource and reads every STR# resource into a string table.
+// resource and reads every STR# resource into a string table. The file is
+// held by the in-memory file system, so that nothing is written to disk and
+// nothing is left behind when an input crashes.
 #include <cstdint>
-#include <cstdio>
+#include <string>
 
 #include "strings/bounded_string.h"
 #include "strings/iff/iff_file.h"
 #include "strings/iff/iff_format.h"
-#include "strings/iff/testing/scratch_folder.h"
 #include "strings/messages/language.h"
 #include "strings/messages/str_conversion.h"
 #include "strings/messages/string_table.h"
+#include "testing/memory_file_system.h"
 
 namespace strings {
 namespace {
 
-bool WriteInput(const uint8_t* data, size_t size) {
-  std::FILE* out = std::fopen("fuzz.iff", "wb");
-  if (out == nullptr) return false;
-  bool written = std::fwrite(data, 1, size, out) == size;
-  return std::fclose(out) == 0 && written;
-}
-
 void LoadEverything(IffFile& file) {
-  for (uint16_t t = 1; t <= file.CountTypes(); ++t) {
-    uint32_t type = file.TypeAt(t);
-    bool strings = type == kTypeStringTable;
-    for (uint16_t p = 1; p <= file.CountResources(type); ++p) {
-      MemBlock* data =
-          file.GetResourceAt(type, p, strings ? StrConversion : nullptr);
+  const int types = file.CountTypes();
+  for (int t = 1; t <= types; ++t) {
+    const uint32_t type = file.TypeAt(static_cast<uint16_t>(t));
+    const bool strings = type == kTypeStringTable;
+    const int count = file.CountResources(type);
+    for (int p = 1; p <= count; ++p) {
+      MemBlock* data = file.GetResourceAt(type, static_cast<uint16_t>(p),
+                                          strings ? StrConversion : nullptr);
       if (data == nullptr) continue;
       int16_t id = 0;
       file.GetResourceId(data, &id);
@@ -47,9 +44,14 @@ void LoadEverything(IffFile& file) {
 }  // namespace strings
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // One folder for the whole run, removed at exit.
-  static iff_testing::ScratchFolder folder;
-  if (!strings::WriteInput(data, size)) return 0;
+  // One file system for the whole run; each input replaces the file.
+  static fakes::MemoryFileSystem* files = [] {
+    auto* memory = new fakes::MemoryFileSystem("C:\\Package");
+    platform::SetFiles(memory);
+    return memory;
+  }();
+  files->AddFile("C:\\Package\\fuzz.iff",
+                 std::string(reinterpret_cast<const char*>(data), size));
   // Each input picks the language current at load, so that every load
   // column is tried.
   strings::currentLanguage = 1 + static_cast<int32_t>(size % 20);
