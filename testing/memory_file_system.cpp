@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 #include "platform/last_error.h"
 
@@ -65,22 +66,25 @@ std::string MemoryFileSystem::Normalize(const std::string& path) const {
     if (current_folder_.empty()) return std::string();
     whole = current_folder_ + "\\" + whole;
   }
-  std::vector<std::string> parts;
-  size_t start = 3;
-  while (start <= whole.size()) {
+  // The components after the root, built in place: "." is dropped and ".."
+  // takes back the component before it.
+  std::string normalized = whole.substr(0, 3);
+  normalized.reserve(whole.size());
+  for (size_t start = 3; start <= whole.size();) {
     size_t end = whole.find('\\', start);
     if (end == std::string::npos) end = whole.size();
-    const std::string part = whole.substr(start, end - start);
+    const std::string_view part(whole.data() + start, end - start);
     if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
+      if (normalized.size() > 3) {
+        const size_t last = normalized.find_last_of('\\');
+        normalized.resize(last == 2 ? 3 : last);
+      }
     } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
+      if (normalized.size() > 3) normalized += '\\';
+      normalized += part;
     }
     start = end + 1;
   }
-  std::string normalized = whole.substr(0, 2) + "\\";
-  for (size_t i = 0; i < parts.size(); ++i)
-    normalized += (i == 0 ? "" : "\\") + parts[i];
   return normalized;
 }
 
