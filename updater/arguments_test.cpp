@@ -71,6 +71,56 @@ TEST(ArgumentsTest, LineListWithoutLineEndIsEmpty) {
   EXPECT_EQ(text.Rest(), " 'v' 'a'");
 }
 
+// Where each cut found its argument, for the checker's reports.
+TEST(ArgumentsTest, SpansTellWhereTheCutFoundItsArgument) {
+  struct SpanCase {
+    const char* text;
+    bool target;
+    size_t begin, end;
+    bool opened, closed;
+  };
+  const SpanCase cases[] = {
+      {"ab 'cd' e", false, 4, 6, true, true},
+      {"ab ''", false, 4, 4, true, true},
+      {"ab 'cd", false, 4, 4, true, false},  // never closed
+      {"abcd", false, 0, 0, false, false},   // no quote left
+      {" '%%NAME%%' x", true, 4, 8, true, true},
+      {" '%%NAME' x", true, 4, 4, true, false},
+      {" 'NAME' x", true, 0, 0, false, false},
+  };
+  for (const SpanCase& c : cases) {
+    // Cut from a line that starts at position 10 of its script.
+    ScriptText text(c.text, 10);
+    CutSpan span;
+    if (c.target) {
+      CutTarget(text, &span);
+    } else {
+      CutQuoted(text, &span);
+    }
+    const size_t begin = c.opened ? c.begin + 10 : 10;
+    EXPECT_EQ(span.from, 10u) << c.text;
+    EXPECT_EQ(span.begin, begin) << c.text;
+    EXPECT_EQ(span.end, c.opened ? c.end + 10 : 10) << c.text;
+    EXPECT_EQ(span.opened, c.opened) << c.text;
+    EXPECT_EQ(span.closed, c.closed) << c.text;
+  }
+}
+
+TEST(ArgumentsTest, LineSpanCountsFromTheWholeScript) {
+  ScriptText text("[x] 'v' 'a'\r\n'b'");
+  text.SplitOff("]");
+  CutSpan span;
+  ScriptText line = CutLine(text, &span);
+  EXPECT_EQ(span.begin, 3u);
+  EXPECT_EQ(span.end, 11u);
+  EXPECT_TRUE(span.closed);
+  CutSpan candidate;
+  CutQuoted(line, &candidate);
+  CutQuoted(line, &candidate);
+  EXPECT_EQ(candidate.begin, 9u);
+  EXPECT_EQ(text.Position(), 13u);
+}
+
 class ExpandedArgumentTest : public ScriptFixture {};
 
 TEST_F(ExpandedArgumentTest, ExpandsRightAfterTheCut) {

@@ -9,12 +9,10 @@
 #include "updater/script_run.h"
 
 namespace updater {
-namespace {
 
-// Skips to the next "[" and cuts the name up to the "]" after it, in lower
-// case (ASCII letters only). Empty when the script has ended.
-std::string CutCommandName(ScriptText& script) {
+std::string CutCommandName(ScriptText& script, size_t* position) {
   script.SplitOff("[");
+  if (position != nullptr) *position = script.Position();
   std::string name = script.SplitOff("]");
   for (char& c : name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -22,13 +20,13 @@ std::string CutCommandName(ScriptText& script) {
   return name;
 }
 
-}  // namespace
-
-bool RunScriptText(std::string text) {
+bool RunScriptText(std::string text, const CommandWatch& watch) {
   text.resize(std::strlen(text.c_str()));
   ScriptRun run(std::move(text));
-  for (std::string name = CutCommandName(run.script); !name.empty();
-       name = CutCommandName(run.script)) {
+  size_t position = 0;
+  for (std::string name = CutCommandName(run.script, &position); !name.empty();
+       name = CutCommandName(run.script, &position)) {
+    if (watch) watch(name, position);
     const Command command = FindCommand(name);
     if (command != nullptr && command(run) == Next::kStop) return false;
   }

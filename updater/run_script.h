@@ -1,7 +1,11 @@
 // The script interpreter.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+
+#include "updater/script_text.h"
 
 namespace updater {
 
@@ -16,7 +20,18 @@ namespace updater {
 // can then hold a byte that the system would end a path or key at.
 bool RunScript(std::string path);
 
+// Told of every command name before its command runs (or is passed over,
+// when it names none): the name in lower case and the position of its first
+// byte in the script. For tools that show what a run does.
+using CommandWatch = std::function<void(const std::string& name,
+                                        size_t position)>;
+
 // Runs the commands of |text| as RunScript does with a file's contents.
-bool RunScriptText(std::string text);
+bool RunScriptText(std::string text, const CommandWatch& watch = nullptr);
+
+// Skips to the next "[" and cuts the name up to the "]" after it, in lower
+// case (ASCII letters only); |position| (may be null) gets the position of
+// the name's first byte. Empty when the script has ended.
+std::string CutCommandName(ScriptText& script, size_t* position = nullptr);
 
 }  // namespace updater

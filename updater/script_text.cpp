@@ -4,7 +4,8 @@
 
 namespace updater {
 
-ScriptText::ScriptText(std::string text) : text_(std::move(text)) {}
+ScriptText::ScriptText(std::string text, size_t origin)
+    : text_(std::move(text)), origin_(origin) {}
 
 std::string_view ScriptText::Rest() const {
   return std::string_view(text_).substr(start_);

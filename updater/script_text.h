@@ -12,10 +12,17 @@ namespace updater {
 
 class ScriptText {
  public:
-  explicit ScriptText(std::string text);
+  // |origin| is the position of the first byte of |text| in the script it
+  // was cut from (a line of a line list), so that positions can be told in
+  // the terms of the whole script.
+  explicit ScriptText(std::string text, size_t origin = 0);
 
   // The bytes not consumed yet.
   std::string_view Rest() const;
+
+  // The position of the first byte not consumed yet, counted from the start
+  // of the whole script.
+  size_t Position() const { return origin_ + start_; }
 
   // Cuts at |delimiter| (a NUL-terminated text):
   //  - empty delimiter: returns a copy of the whole rest, consumes nothing;
@@ -38,6 +45,7 @@ class ScriptText {
   };
 
   std::string text_;
+  size_t origin_;
   size_t start_ = 0;
   std::vector<KnownSearch> known_;  // a handful of delimiters at most
 };

@@ -1,6 +1,7 @@
 #include "updater/web/web_templates.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "strings/messages/language.h"
@@ -116,6 +117,14 @@ bool LocalizeWebTemplates(std::string game_folder) {
   }
   PlaceGroup(kThaiTemplate, game_folder);
   return true;
+}
+
+std::vector<std::string> WebTemplateSources() {
+  std::vector<std::string> sources;
+  for (const Placement& file : kNavigationSet) sources.push_back(file.source);
+  for (const Placement& file : kScrapbookSet) sources.push_back(file.source);
+  for (const Placement& file : kThaiTemplate) sources.push_back(file.source);
+  return sources;
 }
 
 }  // namespace updater

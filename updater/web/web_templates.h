@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace updater {
 
@@ -17,5 +18,9 @@ namespace updater {
 // Every placed file replaces what was there, even a read-only file, and is
 // left read-only. Nothing is reported; always true.
 bool LocalizeWebTemplates(std::string game_folder);
+
+// The package's files that LocalizeWebTemplates copies, relative to the
+// package folder, in every language's case.
+std::vector<std::string> WebTemplateSources();
 
 }  // namespace updater

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "platform/win32_values.h"
 #include "strings/messages/language.h"
 #include "testing/fake_platform.h"
@@ -169,6 +173,20 @@ TEST_F(WebTemplatesTest, MissingSourcesAndFoldersAreNoFailure) {
                 "C:\\Game\\UserData\\Web Templates\\English\\0_Vale_Lane\\",
                 "C:\\Game\\UserData\\Web Templates\\English\\NeighborhoodGFX\\",
                 "C:\\Package\\"}));
+}
+
+// The package checker looks for exactly the files that a placement copies.
+TEST_F(WebTemplatesTest, SourcesAreWhatThePlacementCopies) {
+  AddLanguageFolder("English", {0});
+  LocalizeWebTemplates("C:\\Game");
+  std::set<std::string> copied;
+  for (const std::string& change : fake.files.Changes()) {
+    if (change.rfind("CopyFile ", 0) != 0) continue;
+    copied.insert(change.substr(9, change.find(' ', 9) - 9));
+  }
+  const std::vector<std::string> listed = WebTemplateSources();
+  EXPECT_EQ(copied, std::set<std::string>(listed.begin(), listed.end()));
+  EXPECT_EQ(listed.size(), 12u);
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+// Whether a message text is written in the code page of its language:
+// updater shows the bytes as they are, in the ANSI code page of a machine
+// of that language.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "strings/messages/language.h"
+
+namespace updatecheck {
+
+// The ANSI code page of the machines of |language| (1252 for the Western
+// European languages, 1250 Polish, 932 Japanese, 936 Simplified Chinese,
+// 950 Traditional Chinese, 874 Thai, 949 Korean).
+uint32_t LanguageCodePage(strings::LanguageCode language);
+
+// Empty when every byte (or byte pair, in the double-byte code pages) of
+// |text| is a character of |code_page|; otherwise which is not.
+std::string UndefinedBytes(uint32_t code_page, const std::string& text);
+
+// Whether |text| holds bytes above 127 that all form UTF-8 sequences: text
+// saved as UTF-8, which a machine shows as other characters (é as Ã©).
+bool LooksLikeUtf8(const std::string& text);
+
+// Whether |code_page| has one byte per character.
+bool SingleByteCodePage(uint32_t code_page);
+
+}  // namespace updatecheck

@@ -1,0 +1,99 @@
+// updatecheck: checks an update package before it ships, as a compiler
+// checks a program: its script read as updater reads it, its messages and
+// the files that its commands need.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/strings/tool_files.h"
+#include "tools/updatecheck/finding.h"
+#include "tools/updatecheck/package_messages.h"
+#include "tools/updatecheck/script_check.h"
+
+namespace {
+
+constexpr int kClean = 0;
+constexpr int kWarningsOnly = 1;  // with --strict
+constexpr int kErrors = 2;
+
+const char kUsage[] =
+    "usage: updatecheck [--strict] PACKAGE_FOLDER\n"
+    "\n"
+    "Checks the update package in PACKAGE_FOLDER: reads its script.txt as\n"
+    "updater does and reports, as FILE:LINE:COLUMN: error|warning: TEXT with\n"
+    "the line and a caret, what would make the update do something else than\n"
+    "written: unknown commands, arguments that run into other commands, lists\n"
+    "that leave their line, tokens never set, messages missing from\n"
+    "Strings.iff or not in their language's code page, package files that\n"
+    "copy, exec and patchweb need, damaged patch files, and the order of the\n"
+    "commands.\n"
+    "\n"
+    "  --strict  warnings count as failures (exit code 1)\n"
+    "  --help    this text\n"
+    "\n"
+    "Exit code: 0 clean (or warnings only), 1 warnings only with --strict,\n"
+    "2 errors.\n";
+
+std::string InFolder(const std::string& folder, const char* name) {
+  if (folder.empty()) return name;
+  const char last = folder.back();
+  return folder + (last == '\\' || last == '/' ? "" : "\\") + name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool strict = false;
+  std::string folder;
+  int operands = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return kClean;
+    }
+    if (std::strcmp(argv[i], "--strict") == 0) {
+      strict = true;
+    } else if (argv[i][0] == '-' && argv[i][1] == '-') {
+      std::fprintf(stderr, "updatecheck: unknown option %s\n\n%s", argv[i],
+                   kUsage);
+      return kErrors;
+    } else {
+      folder = argv[i];
+      ++operands;
+    }
+  }
+  if (operands != 1) {
+    std::fprintf(stderr, "updatecheck: name one package folder\n\n%s", kUsage);
+    return kErrors;
+  }
+
+  updatecheck::Findings findings;
+  std::string script;
+  std::string problem;
+  const bool have_script = strings_tool::ReadWholeFile(
+      InFolder(folder, "script.txt"), &script, &problem);
+  if (!have_script) {
+    findings.FileError("script.txt", "the package has no script to run: " +
+                                         problem);
+  }
+  strings_tool::MessageSet messages;
+  updatecheck::PackageContext package;
+  package.folder = folder;
+  if (updatecheck::ReadPackageMessages(InFolder(folder, "Strings.iff"),
+                                       &messages, &problem)) {
+    package.messages = &messages;
+    updatecheck::CheckMessageTexts(messages, &findings);
+  } else {
+    findings.FileError("Strings.iff",
+                       "updater cannot load the package's messages and stops "
+                       "at once with exit code 6: " + problem);
+  }
+  if (have_script) updatecheck::CheckScript(script, package, &findings);
+  const std::string report =
+      updatecheck::FormatFindings("script.txt", script, findings);
+  std::fputs(report.c_str(), stdout);
+  std::printf("%s: %s\n", folder.c_str(), updatecheck::Summary(findings).c_str());
+  if (findings.errors() > 0) return kErrors;
+  if (strict && findings.warnings() > 0) return kWarningsOnly;
+  return kClean;
+}
