@@ -33,14 +33,14 @@ bool RunScriptText(std::string text, const CommandWatch& watch) {
   return true;
 }
 
-bool RunScript(std::string path) {
+bool RunScript(std::string path, const CommandWatch& watch) {
   if (path.empty()) path = "script.txt";
   std::string text;
   if (!ReadWholeFile(path, text)) {
     ShowPathNotFound(path);
     return false;
   }
-  return RunScriptText(std::move(text));
+  return RunScriptText(std::move(text), watch);
 }
 
 }  // namespace updater

@@ -9,6 +9,12 @@
 
 namespace updater {
 
+// Told of every command name before its command runs (or is passed over,
+// when it names none): the name in lower case and the position of its first
+// byte in the script. For tools that show what a run does.
+using CommandWatch = std::function<void(const std::string& name,
+                                        size_t position)>;
+
 // Reads the script at |path| ("script.txt" when empty) whole and runs its
 // commands in order: each "[name]" names a command (letters in any case),
 // which cuts its own arguments from the text after it. Returns true when
@@ -18,13 +24,9 @@ namespace updater {
 //
 // The text is used up to its first zero byte, if it holds one: no argument
 // can then hold a byte that the system would end a path or key at.
-bool RunScript(std::string path);
-
-// Told of every command name before its command runs (or is passed over,
-// when it names none): the name in lower case and the position of its first
-// byte in the script. For tools that show what a run does.
-using CommandWatch = std::function<void(const std::string& name,
-                                        size_t position)>;
+//
+// |watch|, when given, is told of every command name.
+bool RunScript(std::string path, const CommandWatch& watch = nullptr);
 
 // Runs the commands of |text| as RunScript does with a file's contents.
 bool RunScriptText(std::string text, const CommandWatch& watch = nullptr);

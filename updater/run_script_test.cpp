@@ -129,5 +129,16 @@ TEST_F(BeginTest, ABoxThatCouldNotBeShownIsNoConsent) {
   EXPECT_FALSE(fake.files.Exists("C:\\Package\\x"));
 }
 
+TEST_F(RunScriptTest, TheWatchIsToldOfEveryNameBeforeItRuns) {
+  std::string seen;
+  EXPECT_FALSE(RunScriptText(
+      "[del] 'a'\r\n[Rem] x\r\n[writetest] 'missing'\r\n[del] 'b'",
+      [&](const std::string& name, size_t position) {
+        seen += name + "@" + std::to_string(position) + " " + Deleted() + ";";
+      }));
+  // Names in lower case, passed-over ones too; the stop ends the calls.
+  EXPECT_EQ(seen, "del@1 ;rem@12 a;writetest@22 a;");
+}
+
 }  // namespace
 }  // namespace updater

@@ -21,6 +21,9 @@ class VariableMap {
   // Adds |name| with |value|, or overwrites its value.
   void Set(const std::string& name, std::string value);
 
+  // Every entry, ordered by name.
+  const std::map<std::string, std::string>& All() const { return values_; }
+
   // Removes every entry, as at program start; for tests that need a clean
   // start.
   void Clear();

@@ -8,6 +8,7 @@
 #include "tools/strings/tool_files.h"
 #include "tools/updatecheck/finding.h"
 #include "tools/updatecheck/package_messages.h"
+#include "tools/updatecheck/preview_command.h"
 #include "tools/updatecheck/script_check.h"
 
 namespace {
@@ -18,6 +19,7 @@ constexpr int kErrors = 2;
 
 const char kUsage[] =
     "usage: updatecheck [--strict] PACKAGE_FOLDER\n"
+    "       updatecheck --preview PREFIX [--answer yes|no]\n"
     "\n"
     "Checks the update package in PACKAGE_FOLDER: reads its script.txt as\n"
     "updater does and reports, as FILE:LINE:COLUMN: error|warning: TEXT with\n"
@@ -32,7 +34,16 @@ const char kUsage[] =
     "  --help    this text\n"
     "\n"
     "Exit code: 0 clean (or warnings only), 1 warnings only with --strict,\n"
-    "2 errors.\n";
+    "2 errors.\n"
+    "\n"
+    "--preview (Linux) runs script.txt of the current folder with updater's\n"
+    "own interpreter against the Wine prefix PREFIX, reading its files and\n"
+    "registry but changing nothing, and prints the plan in order: values\n"
+    "read, boxes shown, files added, replaced and removed, folders made,\n"
+    "registry values written, programs that would run (patchcon checks its\n"
+    "patch files with -check). --answer gives the answer to [begin]'s\n"
+    "question (default yes). It ends with the exit code that updater would\n"
+    "end with, as far as a run without the programs can tell.\n";
 
 std::string InFolder(const std::string& folder, const char* name) {
   if (folder.empty()) return name;
@@ -44,6 +55,8 @@ std::string InFolder(const std::string& folder, const char* name) {
 
 int main(int argc, char** argv) {
   bool strict = false;
+  bool preview = false;
+  bool answer_yes = true;
   std::string folder;
   int operands = 0;
   for (int i = 1; i < argc; ++i) {
@@ -51,7 +64,13 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return kClean;
     }
-    if (std::strcmp(argv[i], "--strict") == 0) {
+    if (std::strcmp(argv[i], "--preview") == 0) {
+      preview = true;
+    } else if (std::strcmp(argv[i], "--answer") == 0 && i + 1 < argc &&
+               (std::strcmp(argv[i + 1], "yes") == 0 ||
+                std::strcmp(argv[i + 1], "no") == 0)) {
+      answer_yes = std::strcmp(argv[++i], "yes") == 0;
+    } else if (std::strcmp(argv[i], "--strict") == 0) {
       strict = true;
     } else if (argv[i][0] == '-' && argv[i][1] == '-') {
       std::fprintf(stderr, "updatecheck: unknown option %s\n\n%s", argv[i],
@@ -63,9 +82,11 @@ int main(int argc, char** argv) {
     }
   }
   if (operands != 1) {
-    std::fprintf(stderr, "updatecheck: name one package folder\n\n%s", kUsage);
+    std::fprintf(stderr, "updatecheck: name one %s\n\n%s",
+                 preview ? "prefix" : "package folder", kUsage);
     return kErrors;
   }
+  if (preview) return updatecheck::PreviewCommand(folder, answer_yes);
 
   updatecheck::Findings findings;
   std::string script;

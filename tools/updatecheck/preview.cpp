@@ -1,0 +1,226 @@
+#include "tools/updatecheck/preview.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/dialog.h"
+#include "platform/file_system_wrapper.h"
+#include "platform/last_error.h"
+#include "platform/process.h"
+#include "platform/program_candidates.h"
+#include "platform/registry.h"
+#include "tools/updatecheck/finding.h"
+#include "tools/updatecheck/plan.h"
+#include "tools/updatecheck/recording_files.h"
+#include "tools/updatecheck/recording_registry.h"
+#include "updater/command_table.h"
+#include "updater/read_whole_file.h"
+#include "updater/script_variables.h"
+#include "updater/update_run.h"
+
+namespace updatecheck {
+namespace {
+
+const char* IconName(uint32_t style) {
+  switch (style & 0xF0) {
+    case platform::kMbIconError:
+      return "error";
+    case platform::kMbIconWarning:
+      return "warning";
+    case platform::kMbIconInformation:
+    case platform::kMbIconQuestion:
+      return "info";
+    default:
+      return "none";
+  }
+}
+
+// Says each box and answers the question as told.
+class PlanDialog : public platform::Dialog {
+ public:
+  PlanDialog(Plan& plan, bool answer_yes) : plan_(plan), yes_(answer_yes) {}
+
+  int32_t MessageBox(const std::string& text, const std::string& caption,
+                     uint32_t style) override {
+    plan_.Say(std::string("  box [") + IconName(style) + "] " + caption +
+              ": " + text);
+    if ((style & platform::kMbTypeMask) != platform::kMbYesNo)
+      return platform::kIdOk;
+    plan_.Say(std::string("  answered ") + (yes_ ? "Yes" : "No"));
+    return yes_ ? platform::kIdYes : platform::kIdNo;
+  }
+
+ private:
+  Plan& plan_;
+  bool yes_;
+};
+
+std::string Stem(const std::string& path) {
+  const size_t folder_end = path.find_last_of("\\/");
+  std::string name =
+      folder_end == std::string::npos ? path : path.substr(folder_end + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
+// Runs nothing: says what would run, and lets patchcon check its patch.
+class PlanPrograms : public platform::Processes {
+ public:
+  PlanPrograms(Plan& plan, platform::Processes& real,
+               const RecordingFiles& files)
+      : plan_(plan), real_(real), files_(files) {}
+
+  bool RunAndWait(const std::string& program, const std::string& command_line,
+                  uint32_t* exit_code) override {
+    plan_.Say("  run " + command_line);
+    bool exists = false;
+    for (const std::string& candidate : platform::ProgramCandidates(program)) {
+      const uint32_t attributes = platform::Files().GetFileAttributes(candidate);
+      exists = exists || (attributes != platform::kInvalidFileAttributes &&
+                          (attributes & platform::kFileAttributeDirectory) == 0);
+    }
+    if (!exists) {
+      plan_.Say("  the program is missing: nothing runs");
+      platform::SetLastError(platform::kErrorFileNotFound);
+      return false;
+    }
+    unforeseen_.push_back(command_line);
+    if (Stem(program) == "patchcon") {
+      // The game's folder may have been renamed only in the recording.
+      const std::string real_line = files_.RealNames(command_line);
+      plan_.Say(real_line == command_line
+                    ? "  patchcon -check says:"
+                    : "  patchcon -check, on the folders' real names, says:");
+      uint32_t verdict = 0;
+      if (!real_.RunAndWait(program, real_line + " -check", &verdict)) {
+        plan_.Say("  patchcon did not start (error " +
+                  std::to_string(platform::GetLastError()) + ")");
+      } else {
+        plan_.Say(verdict == 0 ? "  the patch applies (patchcon -check: 0)"
+                               : "  the patch would fail (patchcon -check: " +
+                                     std::to_string(verdict) + ")");
+      }
+    }
+    *exit_code = 0;
+    return true;
+  }
+
+  const std::vector<std::string>& unforeseen() const { return unforeseen_; }
+
+ private:
+  Plan& plan_;
+  platform::Processes& real_;
+  const RecordingFiles& files_;
+  std::vector<std::string> unforeseen_;
+};
+
+// Installs the recording layers for its lifetime.
+class RecordingPlatform {
+ public:
+  RecordingPlatform(Plan& plan, bool answer_yes)
+      : files_(platform::BackendFiles(), plan),
+        registry_(platform::BackendRegistry(), plan),
+        dialog_(plan, answer_yes),
+        programs_(plan, platform::BackendPrograms(), files_),
+        scoped_files_(files_),
+        previous_registry_(platform::SetLocalMachine(&registry_)),
+        previous_dialog_(platform::SetDialogs(&dialog_)),
+        previous_programs_(platform::SetPrograms(&programs_)) {}
+  ~RecordingPlatform() {
+    platform::SetLocalMachine(previous_registry_);
+    platform::SetDialogs(previous_dialog_);
+    platform::SetPrograms(previous_programs_);
+  }
+  RecordingPlatform(const RecordingPlatform&) = delete;
+  RecordingPlatform& operator=(const RecordingPlatform&) = delete;
+
+  const PlanPrograms& programs() const { return programs_; }
+
+ private:
+  RecordingFiles files_;
+  RecordingRegistry registry_;
+  PlanDialog dialog_;
+  PlanPrograms programs_;
+  platform::ScopedFiles scoped_files_;
+  platform::Registry* previous_registry_;
+  platform::Dialog* previous_dialog_;
+  platform::Processes* previous_programs_;
+};
+
+// Says the variables that changed since |before|.
+void SayVariables(Plan& plan, std::map<std::string, std::string>* before) {
+  const auto& now = updater::ScriptVariables.All();
+  for (const auto& [name, value] : now) {
+    const auto old = before->find(name);
+    if (old != before->end() && old->second == value) continue;
+    plan.Say("  %%" + name + "%% = \"" + value + "\"");
+  }
+  *before = now;
+}
+
+}  // namespace
+
+int PreviewUpdate(const PreviewOptions& options, std::FILE* out) {
+  Plan plan(out);
+  std::string script;
+  updater::ReadWholeFile("script.txt", script);
+  plan.Say("Preview of script.txt: nothing is changed; the plan in the order "
+           "of the run:");
+  std::string held;
+  if (platform::RegistryHeld(&held)) {
+    plan.Say("updater refuses to start: " + held);
+    plan.Say("updater would end with exit code " +
+             std::to_string(updater::kStopped) + ".");
+    return updater::kStopped;
+  }
+  RecordingPlatform recording(plan, options.answer_yes);
+  std::map<std::string, std::string> variables = updater::ScriptVariables.All();
+  std::string last;
+  bool testing = false;  // the last command tests the game: it passed
+  const int code = updater::RunUpdate(
+      "", [&](const std::string& name, size_t position) {
+        SayVariables(plan, &variables);
+        if (testing) plan.Say("  passed");
+        const updater::CommandEntry* entry = updater::FindCommandEntry(name);
+        testing = entry != nullptr &&
+                  (entry->line_list || name == "writetest");
+        size_t line = 0;
+        size_t column = 0;
+        LineAndColumn(script, position, &line, &column);
+        last = "line " + std::to_string(line) + " [" + name + "]";
+        plan.Say(last + (entry == nullptr ? ": names no command, skipped" : ""));
+      });
+  SayVariables(plan, &variables);
+  if (testing && code == updater::kCompleted) plan.Say("  passed");
+  switch (code) {
+    case updater::kCompleted:
+      plan.Say("The script runs to its end.");
+      break;
+    case updater::kStopped:
+      plan.Say(last.empty() ? std::string("The script does not open.")
+                            : "The update stops at " + last + ".");
+      break;
+    default:
+      plan.Say("The messages do not load: nothing runs.");
+      break;
+  }
+  const std::vector<std::string>& unforeseen = recording.programs().unforeseen();
+  if (!unforeseen.empty()) {
+    plan.Say("Not foreseen: the programs were not run, so what they change "
+             "and their effect on the steps after them is not known:");
+    for (const std::string& command_line : unforeseen)
+      plan.Say("  " + command_line);
+  }
+  plan.Say("updater would end with exit code " + std::to_string(code) +
+           (unforeseen.empty() ? "." : ", as far as can be told without the "
+                                       "programs."));
+  return code;
+}
+
+}  // namespace updatecheck
