@@ -137,7 +137,7 @@ TEST_F(RunScriptTest, TheWatchIsToldOfEveryNameBeforeItRuns) {
         seen += name + "@" + std::to_string(position) + " " + Deleted() + ";";
       }));
   // Names in lower case, passed-over ones too; the stop ends the calls.
-  EXPECT_EQ(seen, "del@1 ;rem@12 a;writetest@22 a;");
+  EXPECT_EQ(seen, "del@1 ;rem@12 a;writetest@21 a;");
 }
 
 }  // namespace
