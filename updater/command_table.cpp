@@ -25,8 +25,8 @@ constexpr CommandEntry kCommands[] = {
     {"exec", ExecCommand, "E", false, kChanges},
     {"languageversionquitifnotequal", LanguageVersionQuitIfNotEqualCommand,
      "EQ*", kLineList, false},
-    {"genericversionquitifnotequal", GenericVersionQuitIfNotEqualCommand,
-     "EQ*", kLineList, false},
+    {"genericversionquitifnotequal", GenericVersionQuitIfNotEqualCommand, "EQ*",
+     kLineList, false},
     {"genericversionquitifequal", GenericVersionQuitIfEqualCommand, "EQ*",
      kLineList, false},
     {"verifypatchneeded", VerifyPatchNeededCommand, "EQ", kLineList, false},
@@ -54,6 +54,8 @@ Command FindCommand(const std::string& name) {
   return entry == nullptr ? nullptr : entry->command;
 }
 
-CommandList AllCommands() { return CommandList{kCommands, std::size(kCommands)}; }
+CommandList AllCommands() {
+  return CommandList{kCommands, std::size(kCommands)};
+}
 
 }  // namespace updater

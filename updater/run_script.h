@@ -12,8 +12,8 @@ namespace updater {
 // Told of every command name before its command runs (or is passed over,
 // when it names none): the name in lower case and the position of its first
 // byte in the script. For tools that show what a run does.
-using CommandWatch = std::function<void(const std::string& name,
-                                        size_t position)>;
+using CommandWatch =
+    std::function<void(const std::string& name, size_t position)>;
 
 // Reads the script at |path| ("script.txt" when empty) whole and runs its
 // commands in order: each "[name]" names a command (letters in any case),

@@ -9,9 +9,9 @@
 namespace updater {
 
 // Exit codes of the update program.
-constexpr int kCompleted = 0;       // the script ran to its end
-constexpr int kStopped = 2;         // a command or the user stopped it
-constexpr int kNoMessageFile = 6;   // "Strings.iff" did not load
+constexpr int kCompleted = 0;      // the script ran to its end
+constexpr int kStopped = 2;        // a command or the user stopped it
+constexpr int kNoMessageFile = 6;  // "Strings.iff" did not load
 
 // Sets the start language, loads the messages from "Strings.iff" of the
 // current folder (without them: the fixed English box and kNoMessageFile),

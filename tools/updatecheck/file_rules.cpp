@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/program_candidates.h"
 #include "platform/win32_values.h"
+#include "tools/updatecheck/names.h"
 #include "tools/updatecheck/rules.h"
 #include "updater/web/web_templates.h"
 
@@ -24,19 +25,6 @@ bool PackagePath(const std::string& path) {
          path[0] != '/';
 }
 
-// The file name of |path| without its folder and extension, in lower case.
-std::string Stem(const std::string& path) {
-  const size_t folder_end = path.find_last_of("\\/");
-  std::string name =
-      folder_end == std::string::npos ? path : path.substr(folder_end + 1);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
-}
-
 class PackageFolder {
  public:
   explicit PackageFolder(const std::string& folder)
@@ -48,12 +36,14 @@ class PackageFolder {
     return prefix_ + relative;
   }
   bool IsFile(const std::string& relative) const {
-    const uint32_t attributes = platform::Files().GetFileAttributes(Path(relative));
+    const uint32_t attributes =
+        platform::Files().GetFileAttributes(Path(relative));
     return attributes != platform::kInvalidFileAttributes &&
            (attributes & platform::kFileAttributeDirectory) == 0;
   }
   bool IsFolder(const std::string& relative) const {
-    const uint32_t attributes = platform::Files().GetFileAttributes(Path(relative));
+    const uint32_t attributes =
+        platform::Files().GetFileAttributes(Path(relative));
     return attributes != platform::kInvalidFileAttributes &&
            (attributes & platform::kFileAttributeDirectory) != 0;
   }
@@ -82,8 +72,9 @@ void CheckCopySource(const CommandUse& use, const PackageFolder& package,
   if (!source.span.closed || !PackagePath(source.text)) return;
   if (source.text.back() == '*') {
     const size_t slash = source.text.rfind('\\');
-    const std::string folder =
-        slash == std::string::npos || slash == 0 ? "" : source.text.substr(0, slash);
+    const std::string folder = slash == std::string::npos || slash == 0
+                                   ? ""
+                                   : source.text.substr(0, slash);
     if (!folder.empty() && !package.IsFolder(folder)) {
       findings->Error(source.span.begin,
                       "[copy] copies from the folder '" + folder +
@@ -97,21 +88,21 @@ void CheckCopySource(const CommandUse& use, const PackageFolder& package,
     return;
   }
   if (package.IsFile(source.text)) return;
-  findings->Error(source.span.begin,
-                  "[copy] needs '" + source.text + "', which the package " +
-                      (package.IsFolder(source.text) ? "has as a folder"
-                                                     : "lacks") +
-                      ": the update stops here with message 5, after "
-                      "the commands before it have run");
+  findings->Error(
+      source.span.begin,
+      "[copy] needs '" + source.text + "', which the package " +
+          (package.IsFolder(source.text) ? "has as a folder" : "lacks") +
+          ": the update stops here with message 5, after "
+          "the commands before it have run");
 }
 
 void CheckPatchFile(const Argument& command, const std::string& patch,
                     const PackageFolder& package, Findings* findings) {
   if (!PackagePath(patch) || patch == "-") return;
   if (!package.IsFile(patch)) {
-    findings->Error(command.span.begin,
-                    "patchcon needs the patch file '" + patch +
-                        "', which the package lacks");
+    findings->Error(command.span.begin, "patchcon needs the patch file '" +
+                                            patch +
+                                            "', which the package lacks");
     return;
   }
   uint32_t error = 0;
@@ -126,9 +117,8 @@ void CheckPatchFile(const Argument& command, const std::string& patch,
   deltaeng::PatchTable table;
   const deltaeng::Status status = deltaeng::ReadPatchTable(*reader, &table);
   if (!status.ok()) {
-    findings->Error(command.span.begin,
-                    "the patch file '" + patch + "' is damaged: " +
-                        status.message);
+    findings->Error(command.span.begin, "the patch file '" + patch +
+                                            "' is damaged: " + status.message);
   }
 }
 
@@ -141,8 +131,9 @@ void CheckProgram(const CommandUse& use, const PackageFolder& package,
   if (name.find("%%") != std::string::npos) return;
   if (!PackagePath(name)) {
     findings->Error(command.span.begin,
-                    "[" + use.name + "] runs programs of the package folder only: '" +
-                        name + "' is looked for as a file below it");
+                    "[" + use.name +
+                        "] runs programs of the package folder only: '" + name +
+                        "' is looked for as a file below it");
     return;
   }
   std::string program;
@@ -153,8 +144,7 @@ void CheckProgram(const CommandUse& use, const PackageFolder& package,
     }
   }
   if (program.empty()) {
-    const bool has_extension =
-        platform::ProgramCandidates(name).size() == 1;
+    const bool has_extension = platform::ProgramCandidates(name).size() == 1;
     std::string others;
     if (!has_extension) {
       for (const std::string& other : package.Files(name + ".*"))
@@ -169,8 +159,7 @@ void CheckProgram(const CommandUse& use, const PackageFolder& package,
                        ", but only .com, .exe, .bat and .cmd are tried"));
     return;
   }
-  const std::string stem = Stem(program);
-  if (stem != "patchcon") return;
+  if (ProgramStem(program) != "patchcon") return;
   deltaeng::EngineOptions options;
   std::string error;
   const std::string tail =
@@ -188,17 +177,18 @@ void CheckWebTemplates(const CommandUse& use, const PackageFolder& package,
   std::string missing;
   int count = 0;
   for (const std::string& source : updater::WebTemplateSources()) {
-    const std::string relative = source.compare(0, 2, ".\\") == 0 ? source.substr(2) : source;
+    const std::string relative =
+        source.compare(0, 2, ".\\") == 0 ? source.substr(2) : source;
     if (package.IsFile(relative)) continue;
-    if (count++ < 3) missing += (missing.empty() ? "'" : ", '") + relative + "'";
+    if (count++ < 3)
+      missing += (missing.empty() ? "'" : ", '") + relative + "'";
   }
   if (count == 0) return;
-  findings->Error(use.position,
-                  "[patchweb] copies " + std::to_string(count) +
-                      (count == 1 ? " file" : " files") +
-                      " that the package lacks (" + missing +
-                      (count > 3 ? ", ..." : "") +
-                      "): the game keeps its old ones");
+  findings->Error(use.position, "[patchweb] copies " + std::to_string(count) +
+                                    (count == 1 ? " file" : " files") +
+                                    " that the package lacks (" + missing +
+                                    (count > 3 ? ", ..." : "") +
+                                    "): the game keeps its old ones");
 }
 
 }  // namespace

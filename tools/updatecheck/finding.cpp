@@ -14,7 +14,8 @@ void Findings::Warning(size_t position, std::string text) {
 }
 
 void Findings::FileError(std::string file, std::string text) {
-  all_.push_back(Finding{Severity::kError, std::move(text), std::move(file), 0});
+  all_.push_back(
+      Finding{Severity::kError, std::move(text), std::move(file), 0});
 }
 
 void Findings::FileWarning(std::string file, std::string text) {
@@ -37,7 +38,8 @@ void LineAndColumn(const std::string& script, size_t position, size_t* line,
   position = std::min(position, script.size());
   *line = 1 + static_cast<size_t>(
                   std::count(script.begin(), script.begin() + position, '\n'));
-  const size_t line_start = script.rfind('\n', position == 0 ? 0 : position - 1);
+  const size_t line_start =
+      script.rfind('\n', position == 0 ? 0 : position - 1);
   const size_t start =
       position == 0 || line_start == std::string::npos ? 0 : line_start + 1;
   *column = position - start + 1;
@@ -71,7 +73,8 @@ std::string FormatFindings(const std::string& script_name,
   std::vector<Finding> ordered = found.all();
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const Finding& a, const Finding& b) {
-                     if (a.file.empty() != b.file.empty()) return !a.file.empty();
+                     if (a.file.empty() != b.file.empty())
+                       return !a.file.empty();
                      return a.file.empty() && a.position < b.position;
                    });
   std::string out;

@@ -2,25 +2,32 @@
 #include <vector>
 
 #include "tools/updatecheck/closest_name.h"
+#include "tools/updatecheck/names.h"
 #include "tools/updatecheck/rules.h"
 
 namespace updatecheck {
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // Language names as games record them, which the language lists compare
 // byte for byte (unlike [setlanguage], which ignores their case).
-const char* const kLanguageNames[] = {
-    "USEnglish", "UKEnglish", "French",  "German",           "Italian",
-    "Spanish",   "Dutch",     "Danish",  "Swedish",          "Norwegian",
-    "Finnish",   "Portuguese", "Japanese", "Polish", "SimplifiedChinese",
-    "TraditionalChinese", "Thai", "Korean"};
+const char* const kLanguageNames[] = {"USEnglish",
+                                      "UKEnglish",
+                                      "French",
+                                      "German",
+                                      "Italian",
+                                      "Spanish",
+                                      "Dutch",
+                                      "Danish",
+                                      "Swedish",
+                                      "Norwegian",
+                                      "Finnish",
+                                      "Portuguese",
+                                      "Japanese",
+                                      "Polish",
+                                      "SimplifiedChinese",
+                                      "TraditionalChinese",
+                                      "Thai",
+                                      "Korean"};
 
 void CheckBegin(const std::vector<CommandUse>& uses, Findings* findings) {
   bool begun = false;
@@ -32,11 +39,12 @@ void CheckBegin(const std::vector<CommandUse>& uses, Findings* findings) {
     if (use.entry == nullptr) continue;
     if (use.name == "begin") begun = true;
     if (begun || !use.entry->changes_game) continue;
-    findings->Warning(use.position,
-                      "[" + use.name + "] changes the game before " +
-                          (has_begin ? std::string("[begin] asks the user")
-                                     : std::string("any [begin] asks the "
-                                                   "user: the script has none")));
+    findings->Warning(
+        use.position,
+        "[" + use.name + "] changes the game before " +
+            (has_begin ? std::string("[begin] asks the user")
+                       : std::string("any [begin] asks the "
+                                     "user: the script has none")));
     return;
   }
 }
@@ -65,12 +73,13 @@ void CheckRegistryKeys(const std::vector<CommandUse>& uses,
     if (!key.span.closed || key.text.find("%%") != std::string::npos) continue;
     bool read = false;
     for (const std::string& known : read_keys) {
-      if (Lower(known) == Lower(key.text)) read = true;
+      if (AsciiLower(known) == AsciiLower(key.text)) read = true;
     }
     if (read) continue;
-    std::string text = "[writereg] writes below a key that the script never "
-                       "reads; writereg makes no key, so where the key is "
-                       "missing nothing is written";
+    std::string text =
+        "[writereg] writes below a key that the script never "
+        "reads; writereg makes no key, so where the key is "
+        "missing nothing is written";
     const std::string closest = ClosestName(key.text, read_keys);
     if (!closest.empty()) text += "; did you mean '" + closest + "'?";
     findings->Warning(key.span.begin, text);
@@ -84,12 +93,13 @@ void CheckLanguageCase(const std::vector<CommandUse>& uses,
     for (size_t k = 1; k < use.arguments.size(); ++k) {
       const Argument& candidate = use.arguments[k];
       for (const char* name : kLanguageNames) {
-        if (candidate.text == name || Lower(candidate.text) != Lower(name))
+        if (candidate.text == name ||
+            AsciiLower(candidate.text) != AsciiLower(name))
           continue;
         findings->Warning(candidate.span.begin,
                           "the list compares bytes: '" + candidate.text +
-                              "' does not match a game that records '" +
-                              name + "'");
+                              "' does not match a game that records '" + name +
+                              "'");
       }
     }
   }
@@ -105,8 +115,9 @@ void CheckSomethingDone(const std::vector<CommandUse>& uses,
     changes = changes || use.entry->changes_game;
   }
   if (!runs) {
-    findings->Error(0, "the script runs no command: the update does nothing "
-                       "and says it is complete");
+    findings->Error(0,
+                    "the script runs no command: the update does nothing "
+                    "and says it is complete");
   } else if (!changes) {
     findings->Warning(0, "no command of the script changes the game");
   }

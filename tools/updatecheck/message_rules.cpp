@@ -23,16 +23,21 @@ struct ShownMessages {
 
 // The messages that each command shows, and when.
 const ShownMessages kShown[] = {
-    {"begin", {updater::kGoOnQuestion, updater::kTitleMessage},
+    {"begin",
+     {updater::kGoOnQuestion, updater::kTitleMessage},
      "to ask whether to go on"},
-    {"begin", {updater::kNotFoundMessage, updater::kErrorCaption},
+    {"begin",
+     {updater::kNotFoundMessage, updater::kErrorCaption},
      "when GAME_PATH is not set"},
-    {"readreg", {updater::kNotFoundMessage, updater::kErrorCaption},
+    {"readreg",
+     {updater::kNotFoundMessage, updater::kErrorCaption},
      "when the value is missing"},
-    {"copy", {updater::kPathNotFoundFormat, updater::kErrorCaption},
+    {"copy",
+     {updater::kPathNotFoundFormat, updater::kErrorCaption},
      "when the source is missing"},
     {"execorstop", {updater::kErrorCaption}, "when the program fails"},
-    {"writetest", {updater::kCannotWriteMessage},
+    {"writetest",
+     {updater::kCannotWriteMessage},
      "when the file cannot be written"},
     {"languageversionquitifnotequal",
      {updater::kWrongLanguageMessage, updater::kTitleMessage},
@@ -65,7 +70,8 @@ std::string Lacking(const MessageSet& messages, int number) {
     if (number >= 1 &&
         static_cast<size_t>(number) <= messages.languages[code].size())
       continue;
-    names += (names.empty() ? "" : ", ") + strings_tool::SourceLanguageName(code);
+    names +=
+        (names.empty() ? "" : ", ") + strings_tool::SourceLanguageName(code);
   }
   return names;
 }
@@ -83,11 +89,11 @@ void CheckMessages(const std::vector<CommandUse>& uses,
         const std::string lacking = Lacking(messages, number);
         if (lacking.empty() || !reported.insert({use.name, number}).second)
           continue;
-        findings->Error(use.position,
-                        "message " + std::to_string(number) + ", which [" +
-                            use.name + "] shows " + shown.when +
-                            ", is missing from Strings.iff in " + lacking +
-                            ": the box would be empty");
+        findings->Error(use.position, "message " + std::to_string(number) +
+                                          ", which [" + use.name + "] shows " +
+                                          shown.when +
+                                          ", is missing from Strings.iff in " +
+                                          lacking + ": the box would be empty");
       }
     }
     if (use.name != "set" || use.arguments.size() < 2) continue;
@@ -130,8 +136,9 @@ void CheckMessageTexts(const MessageSet& messages, Findings* findings) {
                                                "its code page");
       } else if (LooksLikeUtf8(text)) {
         const std::string problem =
-            where + " is UTF-8 text, which the game's machines show as "
-                    "other characters: write it in the language's code page";
+            where +
+            " is UTF-8 text, which the game's machines show as "
+            "other characters: write it in the language's code page";
         if (SingleByteCodePage(code_page)) {
           findings->FileError("Strings.iff", problem);
         } else {

@@ -12,6 +12,7 @@
 #include "platform/program_candidates.h"
 #include "platform/registry.h"
 #include "tools/updatecheck/finding.h"
+#include "tools/updatecheck/names.h"
 #include "tools/updatecheck/plan.h"
 #include "tools/updatecheck/recording_files.h"
 #include "tools/updatecheck/recording_registry.h"
@@ -44,8 +45,8 @@ class PlanDialog : public platform::Dialog {
 
   int32_t MessageBox(const std::string& text, const std::string& caption,
                      uint32_t style) override {
-    plan_.Say(std::string("  box [") + IconName(style) + "] " + caption +
-              ": " + text);
+    plan_.Say(std::string("  box [") + IconName(style) + "] " + caption + ": " +
+              text);
     if ((style & platform::kMbTypeMask) != platform::kMbYesNo)
       return platform::kIdOk;
     plan_.Say(std::string("  answered ") + (yes_ ? "Yes" : "No"));
@@ -56,18 +57,6 @@ class PlanDialog : public platform::Dialog {
   Plan& plan_;
   bool yes_;
 };
-
-std::string Stem(const std::string& path) {
-  const size_t folder_end = path.find_last_of("\\/");
-  std::string name =
-      folder_end == std::string::npos ? path : path.substr(folder_end + 1);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
-}
 
 // Runs nothing: says what would run, and lets patchcon check its patch.
 class PlanPrograms : public platform::Processes {
@@ -81,9 +70,11 @@ class PlanPrograms : public platform::Processes {
     plan_.Say("  run " + command_line);
     bool exists = false;
     for (const std::string& candidate : platform::ProgramCandidates(program)) {
-      const uint32_t attributes = platform::Files().GetFileAttributes(candidate);
-      exists = exists || (attributes != platform::kInvalidFileAttributes &&
-                          (attributes & platform::kFileAttributeDirectory) == 0);
+      const uint32_t attributes =
+          platform::Files().GetFileAttributes(candidate);
+      exists =
+          exists || (attributes != platform::kInvalidFileAttributes &&
+                     (attributes & platform::kFileAttributeDirectory) == 0);
     }
     if (!exists) {
       plan_.Say("  the program is missing: nothing runs");
@@ -91,7 +82,7 @@ class PlanPrograms : public platform::Processes {
       return false;
     }
     unforeseen_.push_back(command_line);
-    if (Stem(program) == "patchcon") {
+    if (ProgramStem(program) == "patchcon") {
       // The game's folder may have been renamed only in the recording.
       const std::string real_line = files_.RealNames(command_line);
       plan_.Say(real_line == command_line
@@ -170,8 +161,9 @@ int PreviewUpdate(const PreviewOptions& options, std::FILE* out) {
   Plan plan(out);
   std::string script;
   updater::ReadWholeFile("script.txt", script);
-  plan.Say("Preview of script.txt: nothing is changed; the plan in the order "
-           "of the run:");
+  plan.Say(
+      "Preview of script.txt: nothing is changed; the plan in the order "
+      "of the run:");
   std::string held;
   if (platform::RegistryHeld(&held)) {
     plan.Say("updater refuses to start: " + held);
@@ -183,19 +175,18 @@ int PreviewUpdate(const PreviewOptions& options, std::FILE* out) {
   std::map<std::string, std::string> variables = updater::ScriptVariables.All();
   std::string last;
   bool testing = false;  // the last command tests the game: it passed
-  const int code = updater::RunUpdate(
-      "", [&](const std::string& name, size_t position) {
-        SayVariables(plan, &variables);
-        if (testing) plan.Say("  passed");
-        const updater::CommandEntry* entry = updater::FindCommandEntry(name);
-        testing = entry != nullptr &&
-                  (entry->line_list || name == "writetest");
-        size_t line = 0;
-        size_t column = 0;
-        LineAndColumn(script, position, &line, &column);
-        last = "line " + std::to_string(line) + " [" + name + "]";
-        plan.Say(last + (entry == nullptr ? ": names no command, skipped" : ""));
-      });
+  const int code = updater::RunUpdate("", [&](const std::string& name,
+                                              size_t position) {
+    SayVariables(plan, &variables);
+    if (testing) plan.Say("  passed");
+    const updater::CommandEntry* entry = updater::FindCommandEntry(name);
+    testing = entry != nullptr && (entry->line_list || name == "writetest");
+    size_t line = 0;
+    size_t column = 0;
+    LineAndColumn(script, position, &line, &column);
+    last = "line " + std::to_string(line) + " [" + name + "]";
+    plan.Say(last + (entry == nullptr ? ": names no command, skipped" : ""));
+  });
   SayVariables(plan, &variables);
   if (testing && code == updater::kCompleted) plan.Say("  passed");
   switch (code) {
@@ -210,16 +201,19 @@ int PreviewUpdate(const PreviewOptions& options, std::FILE* out) {
       plan.Say("The messages do not load: nothing runs.");
       break;
   }
-  const std::vector<std::string>& unforeseen = recording.programs().unforeseen();
+  const std::vector<std::string>& unforeseen =
+      recording.programs().unforeseen();
   if (!unforeseen.empty()) {
-    plan.Say("Not foreseen: the programs were not run, so what they change "
-             "and their effect on the steps after them is not known:");
+    plan.Say(
+        "Not foreseen: the programs were not run, so what they change "
+        "and their effect on the steps after them is not known:");
     for (const std::string& command_line : unforeseen)
       plan.Say("  " + command_line);
   }
   plan.Say("updater would end with exit code " + std::to_string(code) +
-           (unforeseen.empty() ? "." : ", as far as can be told without the "
-                                       "programs."));
+           (unforeseen.empty() ? "."
+                               : ", as far as can be told without the "
+                                 "programs."));
   return code;
 }
 

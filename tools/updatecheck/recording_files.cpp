@@ -175,8 +175,7 @@ platform::Handle RecordingFiles::FindFirstFile(const std::string& pattern,
     return platform::kInvalidHandle;
   }
   const std::string real_pattern =
-      folder.empty() ? pattern
-                     : real_folder + pattern.substr(folder.size());
+      folder.empty() ? pattern : real_folder + pattern.substr(folder.size());
   Search search;
   platform::FindData entry;
   const platform::Handle real = target().FindFirstFile(real_pattern, &entry);

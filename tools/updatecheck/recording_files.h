@@ -35,7 +35,8 @@ class RecordingFiles : public platform::FileSystemWrapper {
   // Searches list what the folder holds after the recorded changes.
   platform::Handle FindFirstFile(const std::string& pattern,
                                  platform::FindData* found) override;
-  bool FindNextFile(platform::Handle search, platform::FindData* found) override;
+  bool FindNextFile(platform::Handle search,
+                    platform::FindData* found) override;
   bool FindClose(platform::Handle search) override;
 
   bool CopyFile(const std::string& from, const std::string& to,

@@ -4,16 +4,10 @@
 #include <vector>
 
 #include "platform/win32_values.h"
+#include "tools/updatecheck/names.h"
 
 namespace updatecheck {
 namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 // A value as the plan shows it: text in quotes, a number, or its size.
 std::string ValueText(uint32_t type, const std::string& data) {
@@ -53,7 +47,8 @@ uint32_t RecordingRegistry::CreateKey(const std::string& sub_key, uint32_t,
 
 uint32_t RecordingRegistry::Read(platform::RegistryKey key,
                                  const std::string& name, Value* value) {
-  const auto written = written_.find({Lower(open_[key]), Lower(name)});
+  const auto written =
+      written_.find({AsciiLower(open_[key]), AsciiLower(name)});
   if (written != written_.end()) {
     *value = written->second;
     return platform::kErrorSuccess;
@@ -104,7 +99,7 @@ uint32_t RecordingRegistry::SetValue(platform::RegistryKey key,
             ValueText(type, value.data) +
             (existed ? "  (was " + ValueText(old.type, old.data) + ")"
                      : std::string("  (new)")));
-  written_[{Lower(open_[key]), Lower(name)}] = value;
+  written_[{AsciiLower(open_[key]), AsciiLower(name)}] = value;
   return platform::kErrorSuccess;
 }
 

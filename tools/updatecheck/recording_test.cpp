@@ -51,7 +51,8 @@ TEST_F(RecordingFilesTest, ChangesAreSeenLaterAndNeverMade) {
   // A read-only target, as on Windows, until its mark is cleared.
   EXPECT_FALSE(files.CopyFile("files\\new.txt", "C:\\Game\\ro.txt", false));
   EXPECT_EQ(platform::GetLastError(), platform::kErrorAccessDenied);
-  EXPECT_TRUE(files.SetFileAttributes("C:\\Game\\ro.txt", kFileAttributeNormal));
+  EXPECT_TRUE(
+      files.SetFileAttributes("C:\\Game\\ro.txt", kFileAttributeNormal));
   EXPECT_TRUE(files.CopyFile("files\\new.txt", "C:\\Game\\ro.txt", false));
 
   // A folder made is there for what follows.
@@ -153,17 +154,18 @@ TEST(RecordingRegistryTest, WrittenValuesAreReadBackAndNeverWritten) {
             std::string("1.1", 4));
   EXPECT_FALSE(real.Get("SOFTWARE\\Maker\\Game", "Patch").has_value());
   EXPECT_EQ(real.OpenKeys(), 0);
-  EXPECT_EQ(plan.text(),
-            "  write HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Game  Version = "
-            "\"1.2\"  (was \"1.1\")\n"
-            "  write HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Game  Patch = \"7\"  "
-            "(new)\n"
-            "  read HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Game  VERSION: 4 bytes, "
-            "too long to read\n"
-            "  read HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Game  version = "
-            "\"1.2\"\n"
-            "  read HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Game  Missing: "
-            "missing\n");
+  EXPECT_EQ(
+      plan.text(),
+      "  write HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Game  Version = "
+      "\"1.2\"  (was \"1.1\")\n"
+      "  write HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Game  Patch = \"7\"  "
+      "(new)\n"
+      "  read HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Game  VERSION: 4 bytes, "
+      "too long to read\n"
+      "  read HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Game  version = "
+      "\"1.2\"\n"
+      "  read HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Game  Missing: "
+      "missing\n");
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ class ScriptCheckTest : public ::testing::Test {
     size_t start = 0;
     for (int line = 0; start < report.size(); ++line) {
       const size_t end = report.find('\n', start);
-      if (line % 3 == 0) shown.push_back(report.substr(start + 2, end - start - 2));
+      if (line % 3 == 0)
+        shown.push_back(report.substr(start + 2, end - start - 2));
       start = end + 1;
     }
     return shown;
@@ -65,17 +66,20 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
   const TrapCase cases[] = {
       {"a clean script", kStart + kChange, {}},
       {"misspelt command",
-       kStart + "[writreg] 'SOFTWARE\\Maker\\Game' 'Version' '1.2'\r\n" + kChange,
+       kStart + "[writreg] 'SOFTWARE\\Maker\\Game' 'Version' '1.2'\r\n" +
+           kChange,
        {"4:2: error: unknown command [writreg]: updater skips it; did you "
         "mean [writereg]?"}},
       {"misspelt begin",
        "[readreg] '%%GAME_PATH%%' 'SOFTWARE\\Maker\\Game' 'Install Dir'\r\n"
-       "[begn]\r\n" + kChange,
+       "[begn]\r\n" +
+           kChange,
        {"2:2: error: unknown command [begn]: updater skips it; did you mean "
         "[begin]?",
         "3:2: warning: [del] changes the game before any [begin] asks the "
         "user: the script has none"}},
-      {"blanks inside the brackets", kStart + "[ del] 'x'\r\n" + kChange,
+      {"blanks inside the brackets",
+       kStart + "[ del] 'x'\r\n" + kChange,
        {"4:2: error: blanks inside the brackets: [ del] names no command, and "
         "updater skips it; did you mean [del]?"}},
       {"a name cut across lines",
@@ -89,7 +93,8 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
        {"4:8: error: the first argument of [del] runs into the next command "
         "(a missing or extra quote?): it takes '%%GAME_PATH%%\\a.txt...' up "
         "to line 5"}},
-      {"a missing argument", kStart + "[copy] 'files\\a.txt'\r\n" + kChange,
+      {"a missing argument",
+       kStart + "[copy] 'files\\a.txt'\r\n" + kChange,
        {"5:7: error: the second argument of [copy] is taken from line 5 past "
         "another command (a missing argument?): it takes "
         "'%%GAME_PATH%%\\old.txt'"}},
@@ -98,15 +103,17 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
        {"4:29: warning: text after the last argument looks like one more: "
         "[del] takes 1 argument, and '%%GAME_PATH%%\\b.txt' is skipped"}},
       {"a target without its markers",
-       kStart + kChange + "[testreg] 'SKU' 'SOFTWARE\\Maker\\Game' 'SKU'\r\n"
-                          "[set] '%%NAME%%' 'x'\r\n",
+       kStart + kChange +
+           "[testreg] 'SKU' 'SOFTWARE\\Maker\\Game' 'SKU'\r\n"
+           "[set] '%%NAME%%' 'x'\r\n",
        {"5:10: error: a variable target is written '%%NAME%%': the first "
         "argument of [testreg] skips 'SKU' 'SOFTWARE\\Maker\\Game' 'SKU'... "
         "and takes '%%NAME%%' from line 6",
         "6:21: error: [testreg] lacks its third argument: no quote is left "
         "after it"}},
       {"a list wrapped onto the next line",
-       kStart + "[genericversionquitifnotequal] '%%VERSION%%'\r\n'1.1' '1.2'\r\n" +
+       kStart +
+           "[genericversionquitifnotequal] '%%VERSION%%'\r\n'1.1' '1.2'\r\n" +
            kChange,
        {"5:1: error: the list of [genericversionquitifnotequal] continues on "
         "line 5: a list must stand on the command's own line, so these items "
@@ -129,16 +136,19 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
        {"5:28: error: no line end follows the list of "
         "[genericversionquitifequal]: it sees an empty list"}},
       {"a language whose case cannot match",
-       kStart + "[testreg] '%%LANGUAGE%%' 'SOFTWARE\\Maker\\Game' 'Language'\r\n"
-                "[languageversionquitifnotequal] '%%LANGUAGE%%' 'USEnglish' "
-                "'FRENCH'\r\n" + kChange,
+       kStart +
+           "[testreg] '%%LANGUAGE%%' 'SOFTWARE\\Maker\\Game' 'Language'\r\n"
+           "[languageversionquitifnotequal] '%%LANGUAGE%%' 'USEnglish' "
+           "'FRENCH'\r\n" +
+           kChange,
        {"5:61: warning: the list compares bytes: 'FRENCH' does not match a "
         "game that records 'French'"}},
       {"a command in a remark",
        kStart + "; the old way: [del] '%%GAME_PATH%%\\save.dat'\r\n" + kChange,
        {"4:16: warning: [del] stands in a remark ('; the old way:') and runs "
         "all the same: remarks must hold no square brackets"}},
-      {"a token never set", kStart + "[del] '%%GAME_PTH%%\\a.txt'\r\n",
+      {"a token never set",
+       kStart + "[del] '%%GAME_PTH%%\\a.txt'\r\n",
        {"4:8: error: %%GAME_PTH%% is never set: the update shows \"Token "
         "GAME_PTH not found!\" and [del] gets the text as written; did you "
         "mean %%GAME_PATH%%?"}},
@@ -152,7 +162,8 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
         "not replaced"}},
       {"begin without GAME_PATH",
        "[begin]\r\n[readreg] '%%GAME_PATH%%' 'SOFTWARE\\Maker\\Game' 'Install "
-       "Dir'\r\n" + kChange,
+       "Dir'\r\n" +
+           kChange,
        {"1:2: error: [begin] needs GAME_PATH, which no command before it "
         "sets: the update stops there with message 7"}},
       {"a message number beyond the table",
@@ -168,7 +179,8 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
        kStart + "[copy] 'extra\\*' '%%GAME_PATH%%'\r\n",
        {"4:9: error: [copy] copies from the folder 'extra', which the "
         "package lacks: nothing is copied"}},
-      {"a program under another name", kStart + "[exec] 'setup /quiet'\r\n",
+      {"a program under another name",
+       kStart + "[exec] 'setup /quiet'\r\n",
        {"4:9: error: [exec] finds no program 'setup' in the package: it has "
         "'setup.msi', but only .com, .exe, .bat and .cmd are tried"}},
       {"a program outside the package",
@@ -182,7 +194,8 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
       {"a damaged patch file",
        kStart + "[exec] 'patchcon bad.patch \"%%GAME_PATH%%\"'\r\n",
        {"4:9: error: the patch file 'bad.patch' is damaged: "}},
-      {"web templates missing", kStart + "[patchweb] '%%GAME_PATH%%'\r\n",
+      {"web templates missing",
+       kStart + "[patchweb] '%%GAME_PATH%%'\r\n",
        {"4:2: error: [patchweb] copies 12 files that the package lacks "
         "('res\\USENGLISH\\navigation.html', 'res\\USENGLISH\\publish.html', "
         "'res\\USENGLISH\\NeighborhoodGFX\\iagree.gif', ...): the game keeps "
@@ -196,18 +209,22 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
        "[readreg] '%%GAME_PATH%%' 'SOFTWARE\\Maker\\Game' 'Install Dir'\r\n" +
            kChange + "[begin]\r\n",
        {"2:2: warning: [del] changes the game before [begin] asks the user"}},
-      {"a script that does nothing", "; Brightvale update\r\n",
+      {"a script that does nothing",
+       "; Brightvale update\r\n",
        {"1:1: error: the script runs no command: the update does nothing and "
         "says it is complete"}},
-      {"the empty name", kStart + "[]\r\n" + kChange,
+      {"the empty name",
+       kStart + "[]\r\n" + kChange,
        {"1:1: warning: no command of the script changes the game",
         "4:1: error: the empty name [] ends the script: nothing after it "
         "runs"}},
-      {"a zero byte", kStart + std::string("\0", 1) + kChange,
+      {"a zero byte",
+       kStart + std::string("\0", 1) + kChange,
        {"1:1: warning: no command of the script changes the game",
         "4:1: error: zero byte: updater reads the script only up to here, and "
         "nothing after it runs"}},
-      {"UTF-16 text", std::string("\xFF\xFE[\0b\0e\0g\0i\0n\0]\0", 16),
+      {"UTF-16 text",
+       std::string("\xFF\xFE[\0b\0e\0g\0i\0n\0]\0", 16),
        {"1:1: error: the script is UTF-16 text: updater reads bytes and stops "
         "at the first zero byte, so it runs nothing; save the script as ANSI "
         "text (the code page of its texts)"}},
@@ -255,8 +272,9 @@ TEST_F(ScriptCheckTest, LineFeedsAloneAreReported) {
 
 TEST_F(ScriptCheckTest, MessagesMissingInOneLanguageAreNamed) {
   messages.languages[3].resize(9);
-  const std::vector<std::string> found = Check(
-      kStart + "[genericversionquitifnotequal] '%%VERSION%%' '1.1'\r\n" + kChange);
+  const std::vector<std::string> found =
+      Check(kStart + "[genericversionquitifnotequal] '%%VERSION%%' '1.1'\r\n" +
+            kChange);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0],
             "4:2: error: message 10, which [genericversionquitifnotequal] "
@@ -265,10 +283,10 @@ TEST_F(ScriptCheckTest, MessagesMissingInOneLanguageAreNamed) {
 }
 
 TEST_F(ScriptCheckTest, TextsOutsideTheirCodePageAreReported) {
-  messages.languages[3][2].text = "Mise \xC3\xA0 jour";   // UTF-8
-  messages.languages[1][4].text = "bad \x81 byte";        // not in 1252
-  messages.languages[15].push_back({"\x82\xA0", ""});     // Shift JIS
-  messages.languages[15].push_back({"\x82", ""});         // half a pair
+  messages.languages[3][2].text = "Mise \xC3\xA0 jour";  // UTF-8
+  messages.languages[1][4].text = "bad \x81 byte";       // not in 1252
+  messages.languages[15].push_back({"\x82\xA0", ""});    // Shift JIS
+  messages.languages[15].push_back({"\x82", ""});        // half a pair
   Findings findings;
   CheckMessageTexts(messages, &findings);
   const std::string report = FormatFindings("s", "", findings);

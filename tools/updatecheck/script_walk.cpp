@@ -49,8 +49,8 @@ std::string OnLine(const std::string& script, size_t position) {
 }
 
 std::string Ordinal(size_t k) {
-  static const char* const kWords[] = {"first", "second", "third", "fourth",
-                                       "fifth", "sixth"};
+  static const char* const kWords[] = {"first",  "second", "third",
+                                       "fourth", "fifth",  "sixth"};
   return k < 6 ? kWords[k] : "argument " + std::to_string(k + 1);
 }
 
@@ -65,9 +65,8 @@ std::vector<std::string> CommandNames() {
 // shows. False when the script cannot be walked at all.
 bool CheckEncoding(const std::string& script, Findings* findings) {
   const bool utf16_mark =
-      script.size() >= 2 &&
-      ((script[0] == '\xFF' && script[1] == '\xFE') ||
-       (script[0] == '\xFE' && script[1] == '\xFF'));
+      script.size() >= 2 && ((script[0] == '\xFF' && script[1] == '\xFE') ||
+                             (script[0] == '\xFE' && script[1] == '\xFF'));
   const bool utf16_text = script.size() >= 2 && script.find('\0') < 2 &&
                           script.find('\0') != std::string::npos;
   if (utf16_mark || utf16_text) {
@@ -85,8 +84,9 @@ bool CheckEncoding(const std::string& script, Findings* findings) {
   }
   const size_t zero = script.find('\0');
   if (zero != std::string::npos) {
-    findings->Error(zero, "zero byte: updater reads the script only up to "
-                          "here, and nothing after it runs");
+    findings->Error(zero,
+                    "zero byte: updater reads the script only up to "
+                    "here, and nothing after it runs");
   }
   const std::string read = ReadPart(script);
   size_t bare = std::string::npos;
@@ -165,10 +165,10 @@ void Walker::CheckName(const CommandUse& use, bool bracket, size_t cut_from) {
     return;
   }
   if (!bracket) {
-    findings_->Error(use.position,
-                     "']' without its '[': " + Excerpt(use.name) +
-                         (use.entry != nullptr ? " runs as a command"
-                                               : " is taken as a command name"));
+    findings_->Error(use.position, "']' without its '[': " + Excerpt(use.name) +
+                                       (use.entry != nullptr
+                                            ? " runs as a command"
+                                            : " is taken as a command name"));
     return;
   }
   // Text before the name on its line that no command took: a remark.
@@ -189,8 +189,9 @@ void Walker::CheckName(const CommandUse& use, bool bracket, size_t cut_from) {
   }
   if (in_remark) {
     findings_->Warning(use.position - 1,
-                       shown + " in a remark names no command and is skipped; "
-                               "remarks should hold no square brackets");
+                       shown +
+                           " in a remark names no command and is skipped; "
+                           "remarks should hold no square brackets");
     return;
   }
   std::string text = "unknown command " + shown + ": updater skips it";
@@ -223,8 +224,9 @@ void Walker::CutArguments(CommandUse* use) {
     do {
       Argument argument;
       argument.form = forms[k];
-      argument.text = forms[k] == 'T' ? updater::CutTarget(*from, &argument.span)
-                                      : updater::CutQuoted(*from, &argument.span);
+      argument.text = forms[k] == 'T'
+                          ? updater::CutTarget(*from, &argument.span)
+                          : updater::CutQuoted(*from, &argument.span);
       if (repeats && argument.text.empty()) {
         ended_by_empty = argument.span.opened;
         break;
@@ -256,20 +258,22 @@ void Walker::CheckArgument(const CommandUse& use, size_t k,
   const std::string skipped =
       script_.substr(span.from, span.begin - mark - span.from);
   if (argument.form == 'T' && skipped.find('\'') != std::string::npos) {
-    findings_->Error(span.from, "a variable target is written '%%NAME%%': " +
-                                    which + " skips " + Shortened(Trimmed(skipped)) +
-                                    " and takes '%%" + argument.text +
-                                    "%%' from " + OnLine(script_, span.begin));
+    findings_->Error(span.from,
+                     "a variable target is written '%%NAME%%': " + which +
+                         " skips " + Shortened(Trimmed(skipped)) +
+                         " and takes '%%" + argument.text + "%%' from " +
+                         OnLine(script_, span.begin));
     return;
   } else if (skipped.find('[') != std::string::npos) {
     findings_->Error(span.begin - mark,
                      which + " is taken from " + OnLine(script_, span.begin) +
                          " past another command (a missing argument?): it "
-                         "takes " + Excerpt(argument.text));
+                         "takes " +
+                         Excerpt(argument.text));
   } else if (!IsBlank(skipped)) {
     findings_->Warning(span.from,
-                       "text before " + which + " is skipped: " +
-                           Excerpt(Trimmed(skipped)) +
+                       "text before " + which +
+                           " is skipped: " + Excerpt(Trimmed(skipped)) +
                            " (an apostrophe there would open the argument)");
   }
   if (!span.closed) {
@@ -277,8 +281,9 @@ void Walker::CheckArgument(const CommandUse& use, size_t k,
                      "the quote that opens " + which + " is never closed");
   } else if (argument.text.find('[') != std::string::npos) {
     findings_->Error(span.begin,
-                     which + " runs into the next command (a missing or "
-                             "extra quote?): it takes " +
+                     which +
+                         " runs into the next command (a missing or "
+                         "extra quote?): it takes " +
                          Excerpt(argument.text) + " up to " +
                          OnLine(script_, span.end));
   } else if (argument.text.find_first_of("\r\n") != std::string::npos) {
@@ -295,18 +300,18 @@ void Walker::CheckAfterLastArgument(const CommandUse& use) {
   if (end == std::string::npos) end = script_.size();
   const std::string rest = script_.substr(from, end - from);
   const size_t quote = rest.find('\'');
-  if (quote == std::string::npos || rest.find('\'', quote + 1) == std::string::npos)
+  if (quote == std::string::npos ||
+      rest.find('\'', quote + 1) == std::string::npos)
     return;
   const size_t count = use.arguments.size();
-  findings_->Warning(from + quote,
-                     "text after the last argument looks like one more: [" +
-                         use.name + "] takes " +
-                         (count == 0 ? std::string("no argument")
-                                     : std::to_string(count) +
-                                           (count == 1 ? " argument"
-                                                       : " arguments")) +
-                         ", and " + Shortened(rest.substr(quote)) +
-                         " is skipped");
+  findings_->Warning(
+      from + quote,
+      "text after the last argument looks like one more: [" + use.name +
+          "] takes " +
+          (count == 0 ? std::string("no argument")
+                      : std::to_string(count) +
+                            (count == 1 ? " argument" : " arguments")) +
+          ", and " + Shortened(rest.substr(quote)) + " is skipped");
 }
 
 void Walker::CheckLineList(const CommandUse& use, const CutSpan& line,
@@ -317,14 +322,16 @@ void Walker::CheckLineList(const CommandUse& use, const CutSpan& line,
                                     ": it sees an empty list");
     return;
   }
-  const std::string line_text = script_.substr(line.begin, line.end - line.begin);
+  const std::string line_text =
+      script_.substr(line.begin, line.end - line.begin);
   const size_t bare = line_text.find('\n');
   if (bare != std::string::npos) {
     findings_->Error(line.begin + bare,
                      "the list of " + shown +
                          " runs past the end of its line (LF alone ends "
                          "no line of a list): it reads on up to the CR LF "
-                         "on " + OnLine(script_, line.end));
+                         "on " +
+                         OnLine(script_, line.end));
   }
   // Items on the next line, before any command there: a wrapped list.
   const size_t next = text_.Position();
@@ -341,19 +348,19 @@ void Walker::CheckLineList(const CommandUse& use, const CutSpan& line,
   const bool stops_without_match = use.name != "genericversionquitifequal";
   if (use.arguments.empty() || !use.arguments[0].span.opened) {
     if (!wrapped)
-      findings_->Error(line.from, shown + " has no list on its line: it " +
-                                      (stops_without_match
-                                           ? "always stops the update"
-                                           : "never stops the update"));
+      findings_->Error(line.from,
+                       shown + " has no list on its line: it " +
+                           (stops_without_match ? "always stops the update"
+                                                : "never stops the update"));
     return;
   }
   const std::string forms = use.entry->arguments;
   const bool open_list = forms.find('*') != std::string::npos;
   if (open_list && use.arguments.size() == 1 && !wrapped) {
-    findings_->Error(line.end, shown + " has a value but no candidate: it " +
-                                   (stops_without_match
-                                        ? "always stops the update"
-                                        : "never stops the update"));
+    findings_->Error(line.end,
+                     shown + " has a value but no candidate: it " +
+                         (stops_without_match ? "always stops the update"
+                                              : "never stops the update"));
   }
   for (size_t k = 1; !open_list && !wrapped && k < use.arguments.size(); ++k) {
     if (use.arguments[k].span.opened) continue;
@@ -368,8 +375,9 @@ void Walker::CheckLineList(const CommandUse& use, const CutSpan& line,
     if (empty != std::string::npos && empty < line.end &&
         script_.find('\'', empty + 2) < line.end) {
       findings_->Warning(empty, "the empty candidate '' ends the list of " +
-                                    shown + ": the items after it are never "
-                                            "compared");
+                                    shown +
+                                    ": the items after it are never "
+                                    "compared");
     }
   }
 }

@@ -23,7 +23,7 @@ struct Argument {
 
 // One command name of the script, in the order in which updater meets them.
 struct CommandUse {
-  std::string name;  // lower case, as updater compares it
+  std::string name;     // lower case, as updater compares it
   size_t position = 0;  // of the name's first byte
   const updater::CommandEntry* entry = nullptr;  // null: names no command
   std::vector<Argument> arguments;

@@ -54,9 +54,10 @@ void CheckTokens(const std::vector<CommandUse>& uses, Findings* findings) {
       for (const Token& token : TokensOf(argument.text)) {
         const size_t at = argument.span.begin + token.offset;
         if (argument.form == 'Q') {
-          findings->Warning(at, shown + " uses this argument as written: "
-                                        "%%" + token.name +
-                                        "%% is not replaced");
+          findings->Warning(at, shown +
+                                    " uses this argument as written: "
+                                    "%%" +
+                                    token.name + "%% is not replaced");
           continue;
         }
         if (set_so_far.count(token.name) != 0) continue;
@@ -64,7 +65,8 @@ void CheckTokens(const std::vector<CommandUse>& uses, Findings* findings) {
         if (set_anywhere.count(token.name) != 0) {
           text = "%%" + token.name +
                  "%% is used before any command sets it: the update shows "
-                 "\"Token " + token.name + " not found!\" and " + shown +
+                 "\"Token " +
+                 token.name + " not found!\" and " + shown +
                  " gets the text as written";
         } else {
           text = "%%" + token.name +

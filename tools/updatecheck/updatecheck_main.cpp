@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
   const bool have_script = strings_tool::ReadWholeFile(
       InFolder(folder, "script.txt"), &script, &problem);
   if (!have_script) {
-    findings.FileError("script.txt", "the package has no script to run: " +
-                                         problem);
+    findings.FileError("script.txt",
+                       "the package has no script to run: " + problem);
   }
   strings_tool::MessageSet messages;
   updatecheck::PackageContext package;
@@ -107,13 +107,15 @@ int main(int argc, char** argv) {
   } else {
     findings.FileError("Strings.iff",
                        "updater cannot load the package's messages and stops "
-                       "at once with exit code 6: " + problem);
+                       "at once with exit code 6: " +
+                           problem);
   }
   if (have_script) updatecheck::CheckScript(script, package, &findings);
   const std::string report =
       updatecheck::FormatFindings("script.txt", script, findings);
   std::fputs(report.c_str(), stdout);
-  std::printf("%s: %s\n", folder.c_str(), updatecheck::Summary(findings).c_str());
+  std::printf("%s: %s\n", folder.c_str(),
+              updatecheck::Summary(findings).c_str());
   if (findings.errors() > 0) return kErrors;
   if (strict && findings.warnings() > 0) return kWarningsOnly;
   return kClean;
