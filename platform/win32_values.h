@@ -40,6 +40,7 @@ constexpr uint32_t kErrorMoreData = 234;
 constexpr uint32_t kErrorOperationAborted = 995;
 constexpr uint32_t kErrorInvalidFlags = 1004;
 constexpr uint32_t kErrorNoUnicodeTranslation = 1113;
+constexpr uint32_t kErrorTimeout = 1460;
 constexpr uint32_t kErrorBadExeFormat = 193;
 constexpr uint32_t kErrorCantAccessFile = 1920;
 constexpr uint32_t kErrorRegistryCorrupt = 1015;

@@ -1,11 +1,9 @@
 // HKEY_LOCAL_MACHINE of the stand-in: the file system.reg of the Wine prefix
 // ($WINEPREFIX, by default ~/.wine), read and written in Wine's own format.
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -13,8 +11,8 @@
 #include "platform/backend.h"
 #include "platform/posix/cp1252.h"
 #include "platform/posix/loaded_system_reg.h"
+#include "platform/posix/prefix_lock.h"
 #include "platform/posix/reg_text.h"
-#include "platform/posix/replace_file.h"
 #include "platform/posix/system_reg.h"
 #include "platform/posix/wine_paths.h"
 #include "platform/posix/wine_server.h"
@@ -59,6 +57,11 @@ std::u16string WideName(const std::string& name) {
   return Cp1252ToUtf16(std::string(name.c_str()));
 }
 
+// A key path as a tester reads it, in the ANSI code page.
+std::string RootedPath(const std::u16string& path) {
+  return "HKEY_LOCAL_MACHINE\\" + Utf16ToCp1252(path);
+}
+
 // One prefix's system.reg, as found on disk at the time of the call.
 class Store {
  public:
@@ -77,28 +80,47 @@ class Store {
 
   // Reads the file, lets |edit| change it, and writes it back, refusing
   // while anything could make the change wrong or lost. Writers of this
-  // code serialize on a lock of the prefix folder.
+  // code serialize on a lock of the prefix folder. A change that the store
+  // cannot make is said on standard error, naming |what| was to be written
+  // and why not: the callers above the seam go on without a word.
   template <typename Edit>
-  uint32_t Change(Edit edit) const {
-    const int folder =
-        open(prefix_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return kErrorPathNotFound;
-    while (flock(folder, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    uint32_t error = kErrorSuccess;
-    const std::shared_ptr<const SystemReg> loaded = Load();
-    if (loaded == nullptr) {
+  uint32_t Change(const std::string& what, Edit edit) const {
+    PrefixLock lock;
+    uint32_t error = lock.Take(prefix_);
+    std::string reason;
+    if (error == kErrorTimeout) {
+      const auto limit = std::chrono::duration_cast<std::chrono::seconds>(
+          LockWaits().give_up);
+      reason = "another process kept the prefix " + prefix_ + " locked for " +
+               std::to_string(limit.count()) + " s";
+    } else if (error != kErrorSuccess) {
+      reason = "the prefix folder " + prefix_ + " does not open";
+    } else if (Load() == nullptr) {
       error = kErrorRegistryCorrupt;
     } else if (ReadOnly()) {
       error = kErrorAccessDenied;
+      reason = path_ + " is read-only";
     } else if (WineServerRunning(prefix_)) {
       error = kErrorSharingViolation;
+      reason = "a Wine server is running for the prefix " + prefix_;
     } else {
-      SystemReg reg = *loaded;
-      error = edit(&reg);
-      if (error == kErrorSuccess) error = ReplaceFileContents(path_, reg.Text());
+      bool edited = false;
+      error = EditSystemReg(path_, [&](SystemReg* reg) {
+        const uint32_t result = edit(reg);
+        edited = result == kErrorSuccess;
+        return result;
+      });
+      if (edited && error != kErrorSuccess) {
+        reason = "writing " + path_ + " failed: " + std::strerror(errno);
+      }
     }
-    close(folder);
+    if (error == kErrorRegistryCorrupt) {
+      reason = path_ + " cannot be read or is not a registry file";
+    }
+    if (!reason.empty()) {
+      std::fprintf(stderr, "registry: %s not written: %s\n", what.c_str(),
+                   reason.c_str());
+    }
     return error;
   }
 
@@ -161,7 +183,11 @@ class PrefixRegistry final : public Registry {
     RegData value{type, std::string(reinterpret_cast<const char*>(data), size)};
     if (IsStringType(type)) value.bytes = Utf16Bytes(Cp1252ToUtf16(value.bytes));
     const std::u16string wide_name = WideName(name);
-    return Store(opened.prefix).Change([&](SystemReg* reg) {
+    const std::string what =
+        (name.empty() ? std::string("the default value")
+                      : "the value \"" + std::string(name.c_str()) + "\"") +
+        " of " + RootedPath(opened.path);
+    return Store(opened.prefix).Change(what, [&](SystemReg* reg) {
       if (!reg->HasKey(opened.path)) return kErrorFileNotFound;
       reg->SetValue(opened.path, wide_name, value, RegClock::now());
       return kErrorSuccess;
@@ -181,12 +207,15 @@ class PrefixRegistry final : public Registry {
     const std::u16string path = WideName(sub_key);
     const bool read_only = store.ReadOnly();
     const uint32_t rights = SpecificRights(access, read_only);
-    const std::shared_ptr<const SystemReg> reg = store.Load();
-    const bool exists = reg != nullptr && reg->HasKey(path);
+    const bool exists = [&] {
+      const std::shared_ptr<const SystemReg> reg = store.Load();
+      return reg != nullptr && reg->HasKey(path);
+    }();
     if (!exists && !create) return kErrorFileNotFound;
     if (read_only && (rights & kWriteRights) != 0) return kErrorAccessDenied;
     if (!exists) {
-      const uint32_t error = store.Change([&](SystemReg* fresh) {
+      const uint32_t error =
+          store.Change("the key " + RootedPath(path), [&](SystemReg* fresh) {
         fresh->AddKey(path, RegClock::now());
         return kErrorSuccess;
       });

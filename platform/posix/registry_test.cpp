@@ -2,11 +2,19 @@
 // the file it keeps, and the writes it refuses.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/posix/fake_wine_server.h"
@@ -150,6 +158,109 @@ TEST_F(PrefixRegistry, ClosedOrUnknownKeyIsInvalidHandle) {
   EXPECT_EQ(kErrorInvalidHandle, registry_.QueryValue(key, "", nullptr, nullptr, &size));
   EXPECT_EQ(kErrorInvalidHandle, registry_.SetValue(key, "", kRegSz, nullptr, 0));
   EXPECT_EQ(kErrorInvalidHandle, registry_.CloseKey(key));
+}
+
+// A write that the store cannot make says so in one line on standard error,
+// and changes nothing; a write refused as Windows refuses it says nothing.
+TEST_F(PrefixRegistry, FailedWritesAreSaidOnStandardError) {
+  struct Case {
+    const char* name;
+    // Makes the write fail; what it returns undoes that when destroyed.
+    std::function<std::shared_ptr<void>(const std::string& prefix)> fail;
+    uint32_t error;
+    std::string reason;  // empty: nothing is said
+  };
+  const std::string file = "/system.reg";
+  const Case cases[] = {
+      {"malformed file",
+       [&](const std::string& prefix) {
+         std::ofstream(prefix + file, std::ios::app) << "garbage\n";
+         return nullptr;
+       },
+       kErrorRegistryCorrupt,
+       prefix_ + file + " cannot be read or is not a registry file"},
+      {"read-only file",
+       [&](const std::string& prefix) {
+         chmod((prefix + file).c_str(), 0444);
+         return nullptr;
+       },
+       kErrorAccessDenied, prefix_ + file + " is read-only"},
+      {"Wine server",
+       [](const std::string& prefix) {
+         return std::make_shared<FakeWineServer>(prefix);
+       },
+       kErrorSharingViolation,
+       "a Wine server is running for the prefix " + prefix_},
+      // The file size limit fails the writing as a full disk does, and also
+      // for root.
+      {"full disk",
+       [](const std::string&) {
+         struct rlimit before;
+         getrlimit(RLIMIT_FSIZE, &before);
+         struct rlimit limit = before;
+         limit.rlim_cur = 2048;
+         signal(SIGXFSZ, SIG_IGN);
+         setrlimit(RLIMIT_FSIZE, &limit);
+         return std::shared_ptr<void>(nullptr, [before](void*) {
+           setrlimit(RLIMIT_FSIZE, &before);
+           signal(SIGXFSZ, SIG_DFL);
+         });
+       },
+       kErrorDiskFull,
+       "writing " + prefix_ + file + " failed: File too large"},
+      {"missing key",
+       [&](const std::string&) {
+         return nullptr;
+       },
+       kErrorFileNotFound, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(prefix_ + file);
+    ASSERT_EQ(kErrorSuccess,
+              SetText("Software\\Game", "Filler", std::string(4000, 'f')));
+    RegistryKey key = 0;
+    ASSERT_EQ(kErrorSuccess,
+              registry_.OpenKey("Software\\Game", kKeyWrite, &key));
+    if (c.reason.empty()) fs::remove(prefix_ + file);
+    std::shared_ptr<void> failing = c.fail(prefix_);
+    const std::string before = File();
+    const uint8_t data[] = {'1', 0};
+    testing::internal::CaptureStderr();
+    const uint32_t error = registry_.SetValue(key, "Version", kRegSz, data, 2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    failing.reset();
+    registry_.CloseKey(key);
+    chmod((prefix_ + file).c_str(), 0644);
+    EXPECT_EQ(c.error, error);
+    EXPECT_EQ(before, File());
+    EXPECT_EQ(c.reason.empty()
+                  ? ""
+                  : "registry: the value \"Version\" of "
+                    "HKEY_LOCAL_MACHINE\\Software\\Game not written: " +
+                        c.reason + "\n",
+              said);
+  }
+}
+
+// Leftovers of writers killed before their rename are removed by the next
+// write; a system.reg that is a link stays one, and its file is written.
+TEST_F(PrefixRegistry, WritesGoToTheFileALinkLeadsToAndClearLeftovers) {
+  const std::string shared = prefix_ + "/shared";
+  ASSERT_EQ(0, mkdir(shared.c_str(), 0755));
+  ASSERT_EQ(0, symlink("shared/machine.reg", (prefix_ + "/system.reg").c_str()));
+  std::ofstream(shared + "/.machine.reg.Ab3dE9") << "left by a killed writer";
+  std::ofstream(shared + "/.machine.reg.keep") << "not one of ours";
+  ASSERT_EQ(kErrorSuccess, SetText("Software\\Game", "Path", "C:\\Game"));
+  EXPECT_TRUE(fs::is_symlink(prefix_ + "/system.reg"));
+  EXPECT_NE(std::string::npos, File().find("\"Path\"=\"C:\\\\Game\"")) << File();
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(shared)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{".machine.reg.keep", "machine.reg"}),
+            names);
 }
 
 }  // namespace
