@@ -410,6 +410,22 @@ TEST_F(EngineTest, AFailingFileCallLeavesEverythingAsItWas) {
   }
 }
 
+// Names as long as a name (255) or a path (259 characters, on Windows) may
+// be: the helper files beside them must not be longer.
+TEST_F(EngineTest, PatchesFilesWithNamesAtTheLengthLimit) {
+  const size_t room = std::min<size_t>(253, 259 - Game().size() - 1);
+  const std::string changed(room, 'c'), deleted = std::string(room - 1, 'd') + "x";
+  const std::string exe = Str(RandomBytes(5000, 61));
+  const std::vector<FileSpec> files = {
+      {changed, exe, Str(Edited(Bytes(exe), 0.05, 62))},
+      {deleted, "old", std::nullopt},
+  };
+  Lay(Side(files, false));
+  PutPatch(MakePatch(files));
+  EXPECT_EQ(Run(PatchAndFolder()), kResultDone) << script_.all();
+  EXPECT_EQ(Snapshot(), Side(files, true));
+}
+
 TEST_F(EngineTest, RefusesAReadOnlyFileBeforeChangingAnything) {
   const auto files = SampleFiles();
   Lay(Side(files, false));
@@ -663,7 +679,13 @@ class CrashTest : public ::testing::Test {
             found == stopped.end() ? std::nullopt : std::optional<std::string>(found->second);
         EXPECT_TRUE(now == f.before || now == f.after) << f.path << " after the " << at;
       }
+      const bool journal = disk.Exists("C:\\Game\\DELTAENG.~journal");
       EXPECT_EQ(Run(disk), kResultDone) << "second run after the " << at << script_.all();
+      // One text says what became of the stopped run, when it had begun.
+      const std::string told = "\n9: An interrupted patch run in C:\\Game ";
+      const std::string all = "\n" + script_.all();
+      EXPECT_EQ(all.find(told) != std::string::npos, journal) << at << all;
+      EXPECT_EQ(all.find(told), all.rfind(told)) << at << all;
       EXPECT_EQ(Snapshot(disk), after) << "second run after the " << at << script_.all();
       if (HasFailure()) return k;
     }

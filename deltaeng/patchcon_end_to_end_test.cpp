@@ -1,14 +1,22 @@
 // The real programs, as a package author and a user run them: patchbuild
 // makes a patch from two trees, patchcon applies it with this engine.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "deltaeng/test_data.h"
 
@@ -118,6 +126,79 @@ TEST_F(EndToEnd, PatchconRefusesADamagedPatchAndEndsOnAnEmptyAnswer) {
   EXPECT_EQ(Run(std::string(PATCHCON_PROGRAM) + " missing.pat game", "patches\n"), 0)
       << Text("out") << Text("err");
   EXPECT_EQ(Read("game"), new_);
+}
+
+// patchcon killed at a moment of a patch of some tens of MiB, chosen by a
+// fixed seed within the time that a whole run takes: every file is then
+// its old or its new version, and the next run finishes the patch.
+TEST_F(EndToEnd, PatchconKilledAtAnyMomentLeavesFilesOldOrNewAndTheNextRunFinishes) {
+  // Changed files, and added ones that make the patch large cheaply.
+  Tree before, after;
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "Data/pack" + std::to_string(i) + ".pak";
+    before[name] = Random(1u << 20, 100 + i);
+    after[name] = EditedText(before[name], 200 + i);
+  }
+  for (int i = 0; i < 2; ++i)
+    after["Data/Maps/new" + std::to_string(i) + ".map"] = Random(8u << 20, 300 + i);
+  before["readme.txt"] = "old readme";
+  Lay("old", before);
+  Lay("new", after);
+  ASSERT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --product Game old new update.pat"), 0)
+      << Text("err");
+
+  // Starts patchcon on the game folder; returns its process id.
+  auto start = [&]() {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (folder_ / "out").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const std::string program = PATCHCON_PROGRAM, patch = (folder_ / "update.pat").string(),
+                      game = (folder_ / "game").string();
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(patch.c_str()),
+                    const_cast<char*>(game.c_str()), nullptr};
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  };
+  auto wait = [](pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+  };
+
+  // A whole run, to know how long one takes.
+  Lay("game", before);
+  const auto started = std::chrono::steady_clock::now();
+  const int status = wait(start());
+  const auto whole = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Text("out");
+  ASSERT_TRUE(Read("game") == after);
+
+  for (unsigned seed : {1u, 2u, 3u}) {
+    Lay("game", before);
+    std::mt19937 random(seed);
+    const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(whole) *
+                       std::uniform_int_distribution<int>(0, 1000)(random) / 1000;
+    const pid_t pid = start();
+    std::this_thread::sleep_for(delay);
+    kill(pid, SIGKILL);
+    wait(pid);
+    const Tree stopped = Read("game");
+    for (const auto& [path, bytes] : before) {
+      const auto found = stopped.find(path);
+      const auto now = found == stopped.end() ? std::nullopt : std::optional(found->second);
+      const auto old_version = std::optional(bytes);
+      const auto new_version = after.count(path) ? std::optional(after.at(path)) : std::nullopt;
+      EXPECT_TRUE(now == old_version || now == new_version) << path << ", seed " << seed;
+    }
+    EXPECT_EQ(Run(std::string(PATCHCON_PROGRAM) + " update.pat game"), 0)
+        << "seed " << seed << "\n" << Text("out");
+    EXPECT_TRUE(Read("game") == after) << "seed " << seed;
+  }
 }
 
 TEST_F(EndToEnd, PatchbuildExplainsItself) {
