@@ -71,7 +71,8 @@ bool WriteJournal(const std::string& folder, const Journal& journal, uint32_t* e
 JournalState ReadJournal(const std::string& folder, Journal* journal, uint32_t* error) {
   std::unique_ptr<SeamFileReader> file = SeamFileReader::Open(JournalPath(folder), error);
   if (!file) return Missing(*error) ? JournalState::kNone : JournalState::kUnreadable;
-  if (file->Size() > kMaxJournalSize) return JournalState::kDamaged;
+  // Empty: the run was stopped right after making it.
+  if (file->Size() == 0 || file->Size() > kMaxJournalSize) return JournalState::kDamaged;
   std::string text(static_cast<size_t>(file->Size()), '\0');
   if (!file->ReadAt(0, text.data(), text.size())) {
     *error = platform::GetLastError();
