@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "deltaeng/block_cache.h"
 #include "deltaeng/seam_files.h"
 #include "deltaeng/test_data.h"
 #include "deltaeng/vcdiff_decoder.h"
@@ -92,7 +93,8 @@ int Apply(const std::string& old_path, const std::string& delta_path,
   std::remove(out_path.c_str());
   auto out = deltaeng::SeamFileWriter::Create(Seam(out_path), &error);
   if (!old_file || !delta || !out) return 1;
-  const deltaeng::Status status = deltaeng::DecodeVcdiff(*delta, *old_file, *out);
+  deltaeng::CachedReader old_bytes(*old_file);
+  const deltaeng::Status status = deltaeng::DecodeVcdiff(*delta, old_bytes, *out);
   if (!out->Close() || !status.ok()) {
     std::fprintf(stderr, "%s\n", status.message.c_str());
     return 1;

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "deltaeng/block_cache.h"
 #include "deltaeng/entry_path.h"
 #include "deltaeng/helper_names.h"
 #include "deltaeng/install_files.h"
@@ -245,10 +246,12 @@ class Transaction {
     Status status;
     if (e.operation == Operation::kDelta) {
       std::unique_ptr<SeamFileReader> old_file = SeamFileReader::Open(p.target, &error);
-      if (!old_file)
+      if (!old_file) {
         status = Status::ReadFailed(p.target + " cannot be read" + platform::ErrorSuffix(error));
-      else
-        status = DecodeVcdiff(data, *old_file, *out);
+      } else {
+        CachedReader old_bytes(*old_file);
+        status = DecodeVcdiff(data, old_bytes, *out);
+      }
     } else {
       status = CopyAll(data, *out);
     }
