@@ -246,9 +246,20 @@ std::string WinePrefix() {
 std::vector<Drive> Drives() {
   std::vector<Drive> drives;
   const std::string dosdevices = WinePrefix() + "/dosdevices/";
+  // Every path that the seam maps asks for the drives: one read of the
+  // folder, and a resolution only of the letters that it holds.
+  bool listed[26] = {};
+  std::vector<std::string> names;
+  if (ReadFolder(dosdevices, &names)) {
+    for (const std::string& name : names) {
+      if (name.size() == 2 && name[1] == ':' && name[0] >= 'a' && name[0] <= 'z')
+        listed[name[0] - 'a'] = true;
+    }
+  }
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     std::string folder =
-        RealPath(dosdevices + std::string(1, AsciiLower(letter)) + ":");
+        listed[letter - 'A'] ? RealPath(dosdevices + std::string(1, AsciiLower(letter)) + ":")
+                             : std::string();
     if (folder.empty() && letter == 'Z') folder = "/";
     if (!folder.empty()) drives.push_back(Drive{letter, folder});
   }
