@@ -301,7 +301,19 @@ bool MapWindowsPath(const std::string& windows_path, MappedPath* mapped,
   }
   mapped->is_root = full.components.empty();
   mapped->parent_found = true;
-  for (size_t i = 0; i < full.components.size(); ++i) {
+  // When the path's folder exists as written, the walk would keep every
+  // name of it as written: one look at the folder instead of one per name.
+  size_t first = 0;
+  if (full.components.size() > 1) {
+    std::string folder = current;
+    for (size_t i = 0; i + 1 < full.components.size(); ++i)
+      folder = JoinLinux(folder, LinuxNameOf(full.components[i]));
+    if (IsFolder(folder)) {
+      current = folder;
+      first = full.components.size() - 1;
+    }
+  }
+  for (size_t i = first; i < full.components.size(); ++i) {
     const std::string& component = full.components[i];
     if (i + 1 == full.components.size()) mapped->parent_found = IsFolder(current);
     std::string candidate = JoinLinux(current, LinuxNameOf(component));
