@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/posix/folder_entries.h"
+
 namespace platform {
 namespace {
 
@@ -37,17 +39,6 @@ int ReadWriteCopy(int from, int to) {
       return error;
     }
   }
-}
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Renames |from| onto |to|; without |replace| an existing |to| stays and the

@@ -20,6 +20,7 @@
 #include "platform/posix/errno_errors.h"
 #include "platform/posix/file_copy.h"
 #include "platform/posix/folder_entries.h"
+#include "platform/posix/folder_listings.h"
 #include "platform/posix/handle_table.h"
 #include "platform/posix/wildcard.h"
 #include "platform/posix/wine_paths.h"
@@ -239,9 +240,13 @@ Handle PosixFileSystem::CreateFile(const std::string& path, uint32_t access,
       FailOnPath(errno, mapped);
       return kInvalidHandle;
     }
-    int fd = open(mapped.linux_path.c_str(),
-                  OpenFlags(readable, writable) | O_CREAT | O_EXCL,
-                  new_read_only ? 0444 : 0666);
+    int fd = -1;
+    ChangeEntry(mapped.linux_path, EntryChange::kMade, [&] {
+      fd = open(mapped.linux_path.c_str(),
+                OpenFlags(readable, writable) | O_CREAT | O_EXCL,
+                new_read_only ? 0444 : 0666);
+      return fd >= 0;
+    });
     if (fd >= 0) {
       SetLastError(kErrorSuccess);
       return files_.Add(OpenFile{fd, readable, writable});
@@ -441,7 +446,11 @@ bool PosixFileSystem::CopyFile(const std::string& from, const std::string& to,
     if (probe < 0) return close_in(FailOnPath(errno, target));
     close(probe);
   }
-  int error = PlaceCopy(in, in_status, target.linux_path, !fail_if_exists);
+  int error = 0;
+  ChangeEntry(target.linux_path, EntryChange::kMade, [&] {
+    error = PlaceCopy(in, in_status, target.linux_path, !fail_if_exists);
+    return error == 0;
+  });
   if (error == EEXIST) return close_in(Fail(kErrorFileExists));
   if (error != 0) return close_in(FailOnPath(error, target));
   return close_in(Succeed());
@@ -467,6 +476,15 @@ bool PosixFileSystem::Move(const std::string& from, const std::string& to,
   MappedPath source;
   MappedPath target;
   if (!Map(from, &source) || !Map(to, &target)) return false;
+  // A move changes the entries of two folders (or renames in one).
+  struct ForgetBoth {
+    const MappedPath& source;
+    const MappedPath& target;
+    ~ForgetBoth() {
+      ForgetListing(FolderOf(source.linux_path));
+      ForgetListing(FolderOf(target.linux_path));
+    }
+  } forget{source, target};
   struct stat source_status;
   if (lstat(source.linux_path.c_str(), &source_status) != 0) {
     return FailOnPath(errno, source);
@@ -545,7 +563,11 @@ bool PosixFileSystem::DeleteFile(const std::string& path) {
     if (probe < 0 && errno == ETXTBSY) return Fail(kErrorAccessDenied);
     if (probe >= 0) close(probe);
   }
-  if (unlink(mapped.linux_path.c_str()) != 0) return FailOnPath(errno, mapped);
+  if (!ChangeEntry(mapped.linux_path, EntryChange::kRemoved, [&] {
+        return unlink(mapped.linux_path.c_str()) == 0;
+      })) {
+    return FailOnPath(errno, mapped);
+  }
   return Succeed();
 }
 
@@ -586,7 +608,9 @@ bool PosixFileSystem::CreateDirectory(const std::string& path) {
   if (!Map(path, &mapped)) return false;
   if (mapped.is_root) return Fail(kErrorAlreadyExists);
   if (!mapped.parent_found) return Fail(kErrorPathNotFound);
-  if (mkdir(mapped.linux_path.c_str(), 0777) != 0) {
+  if (!ChangeEntry(mapped.linux_path, EntryChange::kMade, [&] {
+        return mkdir(mapped.linux_path.c_str(), 0777) == 0;
+      })) {
     return FailOnPath(errno, mapped);
   }
   return Succeed();
@@ -606,7 +630,9 @@ bool PosixFileSystem::RemoveDirectory(const std::string& path) {
       current.st_ino == status.st_ino) {
     return Fail(kErrorSharingViolation);
   }
-  if (rmdir(mapped.linux_path.c_str()) != 0) {
+  if (!ChangeEntry(mapped.linux_path, EntryChange::kRemoved, [&] {
+        return rmdir(mapped.linux_path.c_str()) == 0;
+      })) {
     return errno == EEXIST ? Fail(kErrorDirNotEmpty)
                            : FailOnPath(errno, mapped);
   }

@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -238,6 +239,70 @@ TEST_F(PosixFiles, MoveFileExNeedsTheLookUp) {
   EXPECT_TRUE(files_.LookUpMoveFileEx());
   EXPECT_FALSE(files_.MoveFileEx(Windows("a"), Windows("b"), 0));
   EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+}
+
+// Names are found without regard to case through listings of their
+// folders that this process keeps; what it changes itself and what others
+// change (seen by the folder's time stamps) both show at once.
+TEST_F(PosixFiles, NamesInAnyCaseFollowChangesOfOursAndOfOthers) {
+  ASSERT_EQ(mkdir(Linux("data").c_str(), 0755), 0);
+  Write("source.txt", "x");
+  auto found = [&](const std::string& name) {
+    return files_.GetFileAttributes(Windows("data\\" + name)) !=
+           kInvalidFileAttributes;
+  };
+  ASSERT_FALSE(found("READ.ME"));  // the listing is read and kept
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool read_me_found;  // as "READ.ME"
+  };
+  const Step steps[] = {
+      {"we copy read.me",
+       [&] {
+         ASSERT_TRUE(files_.CopyFile(Windows("source.txt"),
+                                     Windows("data\\read.me"), false));
+       },
+       true},
+      {"another program adds Read.Me",
+       [&] { Write("data/Read.Me", "y"); },
+       false},  // two names match: none is taken
+      {"we delete read.me",
+       [&] { ASSERT_TRUE(files_.DeleteFile(Windows("data\\read.me"))); },
+       true},
+      {"another program renames it",
+       [&] {
+         ASSERT_EQ(rename(Linux("data/Read.Me").c_str(),
+                          Linux("data/other").c_str()),
+                   0);
+       },
+       false},
+      {"we make a folder read.me",
+       [&] { ASSERT_TRUE(files_.CreateDirectory(Windows("data\\read.me"))); },
+       true},
+      {"we move it away",
+       [&] {
+         ASSERT_TRUE(files_.MoveFile(Windows("data\\read.me"),
+                                     Windows("moved")));
+       },
+       false},
+      {"we create READ.me",
+       [&] {
+         const Handle file = files_.CreateFile(
+             Windows("data\\READ.me"), kGenericWrite, 0, kCreateNew, 0);
+         ASSERT_NE(file, kInvalidHandle);
+         files_.CloseHandle(file);
+       },
+       true},
+      {"another program removes it",
+       [&] { ASSERT_EQ(unlink(Linux("data/READ.me").c_str()), 0); },
+       false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(step.read_me_found, found("READ.ME"));
+  }
 }
 
 }  // namespace

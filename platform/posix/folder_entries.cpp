@@ -1,8 +1,10 @@
 #include "platform/posix/folder_entries.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <tuple>
 
 namespace platform {
 
@@ -16,6 +18,34 @@ bool ReadFolder(const std::string& folder, std::vector<std::string>* names) {
   closedir(dir);
   errno = error;
   return error == 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
+bool FolderStamp::operator==(const FolderStamp& other) const {
+  auto fields = [](const FolderStamp& s) {
+    return std::tie(s.device, s.inode, s.modified_seconds,
+                    s.modified_nanoseconds, s.changed_seconds,
+                    s.changed_nanoseconds);
+  };
+  return fields(*this) == fields(other);
+}
+
+bool StampOf(const std::string& folder, FolderStamp* stamp) {
+  struct stat status;
+  if (stat(folder.c_str(), &status) != 0) return false;
+  *stamp = FolderStamp{status.st_dev,          status.st_ino,
+                       status.st_mtim.tv_sec,  status.st_mtim.tv_nsec,
+                       status.st_ctim.tv_sec,  status.st_ctim.tv_nsec};
+  return true;
 }
 
 }  // namespace platform

@@ -44,16 +44,6 @@ bool WriteAll(int fd, std::string_view contents) {
   return true;
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
-}
-
 // The file that |path| leads to through symbolic links; false with errno
 // ELOOP for a chain too long to follow. A dangling link leads to the name
 // that it holds, where the file is then made.

@@ -11,6 +11,7 @@
 #include "platform/posix/ansi_names.h"
 #include "platform/posix/errno_errors.h"
 #include "platform/posix/folder_entries.h"
+#include "platform/posix/folder_listings.h"
 #include "platform/win32_values.h"
 
 namespace platform {
@@ -212,23 +213,6 @@ bool FullPath(const std::string& text, const std::vector<Drive>& drives,
   return true;
 }
 
-// The entry of |folder| whose ANSI name is |name| without regard to case,
-// when there is exactly one; empty otherwise.
-std::string UniqueCaseInsensitiveMatch(const std::string& folder,
-                                       const std::string& name) {
-  std::vector<std::string> names;
-  if (!ReadFolder(folder, &names)) return std::string();
-  std::string match;
-  int matches = 0;
-  for (const std::string& entry : names) {
-    if (SameNameIgnoringCase(AnsiNameOf(entry), name)) {
-      match = entry;
-      ++matches;
-    }
-  }
-  return matches == 1 ? match : std::string();
-}
-
 bool IsFolder(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -320,7 +304,7 @@ bool MapWindowsPath(const std::string& windows_path, MappedPath* mapped,
     mapped->as_written = candidate;
     struct stat st;
     if (lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) {
-      std::string match = UniqueCaseInsensitiveMatch(current, component);
+      std::string match = UniqueEntryIgnoringCase(current, component);
       if (!match.empty()) candidate = JoinLinux(current, match);
     }
     current = candidate;

@@ -1,0 +1,145 @@
+// What a wildcard copy and a wildcard delete cost on the Linux stand-in next
+// to the system's own tools: CopyMatchingFiles of a folder of N small files
+// into an empty folder against `cp -r`, and DeleteMatchingFiles of them
+// against `rm -r`, for N = 1,000, 10,000 and 50,000. The last lines give
+// the ratios of their times.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/posix/wine_paths.h"
+#include "updater/host/matching_files.h"
+
+namespace updater {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<int> kCounts = {1000, 10000, 50000};
+
+// A scratch folder holding "source" with |count| files of 100 bytes.
+class Scratch {
+ public:
+  explicit Scratch(int count) {
+    std::string name =
+        (fs::temp_directory_path() / "matching_files_benchmark.XXXXXX").string();
+    if (mkdtemp(name.data()) == nullptr) std::abort();
+    path_ = name;
+    fs::create_directory(Source());
+    const std::string contents(100, 'x');
+    for (int i = 0; i < count; ++i) {
+      char file[32];
+      std::snprintf(file, sizeof file, "/File%05d.dat", i);
+      std::ofstream(Source() + file, std::ios::binary) << contents;
+    }
+  }
+  ~Scratch() { fs::remove_all(path_); }
+  std::string Source() const { return path_ + "/source"; }
+  std::string Target() const { return path_ + "/target"; }
+  std::string Windows(const std::string& linux_path) const {
+    return platform::WindowsFormOf(linux_path);
+  }
+
+ private:
+  std::string path_;
+};
+
+// Times |act| on a scratch folder of state.range(0) files; before each
+// round the target folder is made afresh, empty or as a copy of the source.
+template <typename Act>
+void Measure(benchmark::State& state, bool filled, Act act) {
+  Scratch scratch(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(scratch.Target());
+    if (filled) {
+      fs::copy(scratch.Source(), scratch.Target());
+    } else {
+      fs::create_directory(scratch.Target());
+    }
+    state.ResumeTiming();
+    if (!act(scratch)) state.SkipWithError("the operation failed");
+  }
+}
+
+bool Run(const std::string& command) { return system(command.c_str()) == 0; }
+
+void StandInCopy(benchmark::State& state) {
+  Measure(state, false, [](const Scratch& scratch) {
+    return CopyMatchingFiles(scratch.Windows(scratch.Source()) + "\\*",
+                             scratch.Windows(scratch.Target()));
+  });
+}
+
+void SystemCp(benchmark::State& state) {
+  Measure(state, false, [](const Scratch& scratch) {
+    return Run("cp -r '" + scratch.Source() + "/.' '" + scratch.Target() + "'");
+  });
+}
+
+void StandInDelete(benchmark::State& state) {
+  Measure(state, true, [](const Scratch& scratch) {
+    return DeleteMatchingFiles(scratch.Windows(scratch.Target()) + "\\*");
+  });
+}
+
+void SystemRm(benchmark::State& state) {
+  Measure(state, true, [](const Scratch& scratch) {
+    return Run("rm -r '" + scratch.Target() + "'");
+  });
+}
+
+void Counts(benchmark::internal::Benchmark* benchmark) {
+  for (int count : kCounts) benchmark->Arg(count);
+  benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+}
+
+BENCHMARK(StandInCopy)->Apply(Counts);
+BENCHMARK(SystemCp)->Apply(Counts);
+BENCHMARK(StandInDelete)->Apply(Counts);
+BENCHMARK(SystemRm)->Apply(Counts);
+
+// Shows the usual table and keeps each run's time.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      seconds_[run.run_name.function_name + "/" + run.run_name.args] =
+          run.GetAdjustedRealTime();
+    }
+  }
+  void PrintRatio(const std::string& ours, const std::string& theirs,
+                  const char* what) const {
+    for (int count : kCounts) {
+      const auto a = seconds_.find(ours + "/" + std::to_string(count));
+      const auto b = seconds_.find(theirs + "/" + std::to_string(count));
+      if (a == seconds_.end() || b == seconds_.end() || b->second <= 0) continue;
+      std::printf("%s of %d files takes %.2f times as long as %s\n", what,
+                  count, a->second / b->second, theirs.c_str());
+    }
+  }
+
+ private:
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+}  // namespace updater
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  updater::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio("StandInCopy", "SystemCp", "A wildcard copy");
+  reporter.PrintRatio("StandInDelete", "SystemRm", "A wildcard delete");
+  benchmark::Shutdown();
+  return 0;
+}
