@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "deltaeng/block_cache.h"
+#include "deltaeng/entry_data.h"
 #include "deltaeng/entry_path.h"
 #include "deltaeng/helper_names.h"
 #include "deltaeng/install_files.h"
@@ -14,7 +15,6 @@
 #include "deltaeng/replace_at_restart.h"
 #include "deltaeng/xxh64.h"
 #include "deltaeng/seam_files.h"
-#include "deltaeng/vcdiff_decoder.h"
 #include "platform/file_system.h"
 #include "platform/error_text.h"
 #include "platform/last_error.h"
@@ -250,10 +250,11 @@ class Transaction {
         status = Status::ReadFailed(p.target + " cannot be read" + platform::ErrorSuffix(error));
       } else {
         CachedReader old_bytes(*old_file);
-        status = DecodeVcdiff(data, old_bytes, *out);
+        status = DecodeEntryData(e, data, old_bytes, *out);
       }
     } else {
-      status = CopyAll(data, *out);
+      MemoryReader no_old_file(nullptr, 0);
+      status = DecodeEntryData(e, data, no_old_file, *out);
     }
     const bool closed = out->Close();
     if (dialogue_.aborted()) return kResultAborted;
@@ -268,19 +269,6 @@ class Transaction {
       return Fail(kResultPatchDamaged, "the patch file is damaged: the new version of " +
                                            e.path + " does not come out as it should.");
     return kResultDone;
-  }
-
-  static Status CopyAll(Reader& data, Writer& out) {
-    std::vector<uint8_t> buffer(1024 * 1024);
-    for (uint64_t at = 0; at < data.Size();) {
-      const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), data.Size() - at));
-      if (!data.ReadAt(at, buffer.data(), n))
-        return Status::ReadFailed("the patch file cannot be read");
-      if (!out.Write(buffer.data(), n))
-        return Status::WriteFailed("the new file cannot be written");
-      at += n;
-    }
-    return Status::Ok();
   }
 
   // Chooses the helper names of every file to change, free on disk and

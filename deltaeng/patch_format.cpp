@@ -15,7 +15,7 @@ void PutString(std::string& out, const std::string& text) {
   out += text;
 }
 
-std::string EncodeTable(const PatchTable& table) {
+std::string EncodeTable(const PatchTable& table, uint16_t version) {
   std::string out;
   PutString(out, table.product);
   PutString(out, table.registry_key);
@@ -23,6 +23,10 @@ std::string EncodeTable(const PatchTable& table) {
   PutInteger(out, table.entries.size(), 4);
   for (const PatchEntry& e : table.entries) {
     out.push_back(static_cast<char>(e.operation));
+    if (version != kPatchVersionPlain) {
+      out.push_back(static_cast<char>(e.method));
+      out.push_back(static_cast<char>(e.transform));
+    }
     PutString(out, e.path);
     for (uint64_t value : {e.old_size, e.old_hash, e.new_size, e.new_hash,
                            e.data_offset, e.data_size})
@@ -33,10 +37,10 @@ std::string EncodeTable(const PatchTable& table) {
 
 }  // namespace
 
-std::string EncodePatchHead(const PatchTable& table) {
-  const std::string body = EncodeTable(table);
+std::string EncodePatchHead(const PatchTable& table, uint16_t version) {
+  const std::string body = EncodeTable(table, version);
   std::string out(kPatchMagic, sizeof kPatchMagic);
-  PutInteger(out, kPatchVersion, 2);
+  PutInteger(out, version, 2);
   PutInteger(out, 0, 2);
   PutInteger(out, body.size(), 4);
   out += body;
@@ -44,8 +48,8 @@ std::string EncodePatchHead(const PatchTable& table) {
   return out;
 }
 
-uint64_t DataAreaStart(const PatchTable& table) {
-  return EncodePatchHead(table).size();
+uint64_t DataAreaStart(const PatchTable& table, uint16_t version) {
+  return EncodePatchHead(table, version).size();
 }
 
 }  // namespace deltaeng

@@ -9,7 +9,9 @@
 namespace deltaeng {
 
 constexpr char kPatchMagic[8] = {'D', 'L', 'T', 'P', 'A', 'T', 'C', 'H'};
-constexpr uint16_t kPatchVersion = 1;
+// Version 1 has no method and no transform per entry: every entry is plain.
+constexpr uint16_t kPatchVersionPlain = 1;
+constexpr uint16_t kPatchVersion = 2;
 constexpr uint32_t kFixedHeaderSize = 16;  // magic, version, flags, T
 constexpr uint32_t kTableHashSize = 8;
 constexpr uint32_t kMaxTableSize = 16u << 20;
@@ -17,8 +19,21 @@ constexpr uint64_t kMaxFileSize = (uint64_t(1) << 31) - 1;
 
 enum class Operation : uint8_t { kDelta = 1, kAdd = 2, kDelete = 3 };
 
+// How an entry's data is stored. kPlain: a VCDIFF delta, or an added file
+// as it is.
+enum class Method : uint8_t { kPlain = 0, kCompact = 1, kLzma = 2 };
+
+enum class Transform : uint8_t { kNone = 0 };
+
+// The largest LZMA dictionaries a reader accepts: of an added file, and of
+// each of the three streams of a compact delta, decoded side by side.
+constexpr uint32_t kMaxAddDictionary = 16u << 20;
+constexpr uint32_t kMaxCompactDictionary = 4u << 20;
+
 struct PatchEntry {
   Operation operation = Operation::kDelta;
+  Method method = Method::kPlain;
+  Transform transform = Transform::kNone;
   std::string path;  // relative to the install folder, as the patch has it
   uint64_t old_size = 0, old_hash = 0;
   uint64_t new_size = 0, new_hash = 0;
@@ -33,11 +48,12 @@ struct PatchTable {
 };
 
 // Offset of the data area of a patch whose table is |table|.
-uint64_t DataAreaStart(const PatchTable& table);
+uint64_t DataAreaStart(const PatchTable& table, uint16_t version = kPatchVersion);
 
 // The bytes from the start of the patch file to the data area: header,
-// table and table hash. Their length depends only on the strings and the
-// number of entries, not on sizes, hashes or offsets.
-std::string EncodePatchHead(const PatchTable& table);
+// table and table hash. Their length depends only on the version, the
+// strings and the number of entries, not on methods, sizes, hashes or
+// offsets. Version 1 is for entries that are all plain and untransformed.
+std::string EncodePatchHead(const PatchTable& table, uint16_t version = kPatchVersion);
 
 }  // namespace deltaeng

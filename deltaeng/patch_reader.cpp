@@ -48,6 +48,23 @@ class TableCursor {
   const uint8_t* end_;
 };
 
+// Whether |method| and |transform| are values this reader knows that fit
+// |operation|.
+bool MethodFits(Operation operation, uint64_t method, uint64_t transform) {
+  if (transform != static_cast<uint64_t>(Transform::kNone)) return false;
+  switch (operation) {
+    case Operation::kDelta:
+      return method == static_cast<uint64_t>(Method::kPlain) ||
+             method == static_cast<uint64_t>(Method::kCompact);
+    case Operation::kAdd:
+      return method == static_cast<uint64_t>(Method::kPlain) ||
+             method == static_cast<uint64_t>(Method::kLzma);
+    case Operation::kDelete:
+      return method == static_cast<uint64_t>(Method::kPlain);
+  }
+  return false;
+}
+
 // An entry's fields agree with its operation and its data lies in the
 // data area.
 bool EntryConsistent(const PatchEntry& e, uint64_t data_start,
@@ -55,8 +72,8 @@ bool EntryConsistent(const PatchEntry& e, uint64_t data_start,
   if (e.old_size > kMaxFileSize || e.new_size > kMaxFileSize) return false;
   switch (e.operation) {
     case Operation::kAdd:
-      if (e.old_size != 0 || e.old_hash != 0 || e.data_size != e.new_size)
-        return false;
+      if (e.old_size != 0 || e.old_hash != 0) return false;
+      if (e.method == Method::kPlain && e.data_size != e.new_size) return false;
       break;
     case Operation::kDelete:
       return e.new_size == 0 && e.new_hash == 0 && e.data_offset == 0 &&
@@ -69,8 +86,8 @@ bool EntryConsistent(const PatchEntry& e, uint64_t data_start,
          RangeWithin(e.data_offset, e.data_size, file_size);
 }
 
-Status ParseTable(const std::vector<uint8_t>& bytes, uint64_t data_start,
-                  uint64_t file_size, PatchTable* table) {
+Status ParseTable(const std::vector<uint8_t>& bytes, uint64_t version,
+                  uint64_t data_start, uint64_t file_size, PatchTable* table) {
   TableCursor cursor(bytes);
   uint64_t count = 0;
   if (!cursor.String(&table->product) || !cursor.String(&table->registry_key) ||
@@ -82,8 +99,11 @@ Status ParseTable(const std::vector<uint8_t>& bytes, uint64_t data_start,
   std::set<std::string> seen;
   for (uint64_t i = 0; i < count; ++i) {
     PatchEntry e;
-    uint64_t operation = 0;
-    if (!cursor.Integer(&operation, 1) || !cursor.String(&e.path))
+    uint64_t operation = 0, method = 0, transform = 0;
+    if (!cursor.Integer(&operation, 1) ||
+        (version != kPatchVersionPlain &&
+         (!cursor.Integer(&method, 1) || !cursor.Integer(&transform, 1))) ||
+        !cursor.String(&e.path))
       return Damaged("its table is cut short");
     for (uint64_t* field : {&e.old_size, &e.old_hash, &e.new_size, &e.new_hash,
                             &e.data_offset, &e.data_size}) {
@@ -92,6 +112,11 @@ Status ParseTable(const std::vector<uint8_t>& bytes, uint64_t data_start,
     if (operation < 1 || operation > 3)
       return Damaged("entry " + std::to_string(i + 1) + " has an unknown operation");
     e.operation = static_cast<Operation>(operation);
+    if (!MethodFits(e.operation, method, transform))
+      return Damaged("entry " + std::to_string(i + 1) + " (" + e.path +
+                     ") has an unknown method or transform");
+    e.method = static_cast<Method>(method);
+    e.transform = static_cast<Transform>(transform);
     if (!EntryConsistent(e, data_start, file_size))
       return Damaged("the sizes or data of entry " + std::to_string(i + 1) +
                      " (" + e.path + ") do not fit");
@@ -115,9 +140,10 @@ Status ReadPatchTable(Reader& file, PatchTable* table) {
   if (std::memcmp(header, kPatchMagic, sizeof kPatchMagic) != 0)
     return Status::Damaged("this is not a patch file");
   const uint64_t version = GetInteger(header + 8, 2);
-  if (version != kPatchVersion)
+  if (version != kPatchVersionPlain && version != kPatchVersion)
     return Status::Unsupported("the patch file has format version " +
-                               std::to_string(version) + "; this engine reads version " +
+                               std::to_string(version) + "; this engine reads versions " +
+                               std::to_string(kPatchVersionPlain) + " and " +
                                std::to_string(kPatchVersion));
   if (GetInteger(header + 10, 2) != 0)
     return Damaged("its header has unknown flags");
@@ -133,7 +159,7 @@ Status ReadPatchTable(Reader& file, PatchTable* table) {
     return Damaged("its table does not match its hash");
   const std::vector<uint8_t> bytes(head.begin() + kFixedHeaderSize,
                                    head.begin() + hashed);
-  return ParseTable(bytes, data_start, file.Size(), table);
+  return ParseTable(bytes, version, data_start, file.Size(), table);
 }
 
 }  // namespace deltaeng

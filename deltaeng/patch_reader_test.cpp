@@ -36,8 +36,8 @@ PatchTable SampleTable() {
   return table;
 }
 
-Bytes SamplePatch() {
-  return AssemblePatch(SampleTable(), {Bytes(20, 'd'), Bytes(3, 'a')});
+Bytes SamplePatch(uint16_t version = kPatchVersion) {
+  return AssemblePatch(SampleTable(), {Bytes(20, 'd'), Bytes(3, 'a')}, version);
 }
 
 Status Read(const Bytes& bytes, PatchTable* table) {
@@ -54,26 +54,31 @@ void Rehash(Bytes& bytes) {
 }
 
 TEST(PatchReader, ReadsWhatWasWritten) {
-  const Bytes bytes = SamplePatch();
-  PatchTable table;
-  Status status = Read(bytes, &table);
-  ASSERT_TRUE(status.ok()) << status.message;
-  EXPECT_EQ(table.product, "Sample Game");
-  EXPECT_EQ(table.registry_key, "SOFTWARE\\Maker\\Sample Game");
-  EXPECT_EQ(table.registry_value, "Install Dir");
-  ASSERT_EQ(table.entries.size(), 3u);
-  const PatchEntry& delta = table.entries[0];
-  EXPECT_EQ(delta.operation, Operation::kDelta);
-  EXPECT_EQ(delta.path, "Game.exe");
-  EXPECT_EQ(delta.old_size, 10u);
-  EXPECT_EQ(delta.old_hash, 0x1111u);
-  EXPECT_EQ(delta.new_size, 12u);
-  EXPECT_EQ(delta.new_hash, 0x2222u);
-  EXPECT_EQ(delta.data_offset, DataAreaStart(SampleTable()));
-  EXPECT_EQ(delta.data_size, 20u);
-  EXPECT_EQ(table.entries[1].data_offset, delta.data_offset + 20);
-  EXPECT_EQ(table.entries[2].operation, Operation::kDelete);
-  EXPECT_EQ(bytes.size(), delta.data_offset + 23);
+  for (uint16_t version : {kPatchVersionPlain, kPatchVersion}) {
+    const Bytes bytes = SamplePatch(version);
+    EXPECT_EQ(bytes[8], version);
+    PatchTable table;
+    Status status = Read(bytes, &table);
+    ASSERT_TRUE(status.ok()) << status.message;
+    EXPECT_EQ(table.product, "Sample Game");
+    EXPECT_EQ(table.registry_key, "SOFTWARE\\Maker\\Sample Game");
+    EXPECT_EQ(table.registry_value, "Install Dir");
+    ASSERT_EQ(table.entries.size(), 3u);
+    const PatchEntry& delta = table.entries[0];
+    EXPECT_EQ(delta.operation, Operation::kDelta);
+    EXPECT_EQ(delta.method, Method::kPlain);
+    EXPECT_EQ(delta.transform, Transform::kNone);
+    EXPECT_EQ(delta.path, "Game.exe");
+    EXPECT_EQ(delta.old_size, 10u);
+    EXPECT_EQ(delta.old_hash, 0x1111u);
+    EXPECT_EQ(delta.new_size, 12u);
+    EXPECT_EQ(delta.new_hash, 0x2222u);
+    EXPECT_EQ(delta.data_offset, DataAreaStart(SampleTable(), version));
+    EXPECT_EQ(delta.data_size, 20u);
+    EXPECT_EQ(table.entries[1].data_offset, delta.data_offset + 20);
+    EXPECT_EQ(table.entries[2].operation, Operation::kDelete);
+    EXPECT_EQ(bytes.size(), delta.data_offset + 23);
+  }
 }
 
 TEST(PatchReader, RefusesBrokenTables) {
@@ -83,7 +88,7 @@ TEST(PatchReader, RefusesBrokenTables) {
     return AssemblePatch(table, {Bytes(20, 'd'), Bytes(3, 'a')});
   };
   Bytes other_version = SamplePatch();
-  other_version[8] = 2;
+  other_version[8] = 3;
   Rehash(other_version);
   Bytes flags = SamplePatch();
   flags[10] = 1;
@@ -98,7 +103,7 @@ TEST(PatchReader, RefusesBrokenTables) {
   } cases[] = {
       {"empty file", {}, Fault::kDamaged, "this is not a patch file"},
       {"other magic", Bytes(64, 'x'), Fault::kDamaged, "this is not a patch file"},
-      {"other version", other_version, Fault::kUnsupported, "format version 2"},
+      {"other version", other_version, Fault::kUnsupported, "format version 3"},
       {"unknown flags", flags, Fault::kDamaged, "unknown flags"},
       {"data past the end", past_end, Fault::kDamaged, "entry 2 (Data\\new.dat) do not fit"},
       {"no product", with([](PatchTable& t) { t.product.clear(); }), Fault::kDamaged,
@@ -129,20 +134,81 @@ TEST(PatchReader, RefusesBrokenTables) {
   }
 }
 
-TEST(PatchReader, ReportsEveryCutAndEveryFlippedTableByteAsDamage) {
-  const Bytes bytes = SamplePatch();
-  const size_t data_start = DataAreaStart(SampleTable());
+// The sample with a compact delta and a compressed added file.
+PatchTable MethodTable() {
+  PatchTable table = SampleTable();
+  table.entries[0].method = Method::kCompact;
+  table.entries[1].method = Method::kLzma;
+  return table;
+}
+
+TEST(PatchReader, ReadsTheMethodOfEachEntry) {
+  PatchTable read;
+  const Bytes methods = AssemblePatch(MethodTable(), {Bytes(20, 'd'), Bytes(7, 'a')});
+  Status status = Read(methods, &read);
+  ASSERT_TRUE(status.ok()) << status.message;
+  EXPECT_EQ(read.entries[0].method, Method::kCompact);
+  EXPECT_EQ(read.entries[1].method, Method::kLzma);
+  EXPECT_EQ(read.entries[1].data_size, 7u);  // compressed: not the new size
+  EXPECT_EQ(read.entries[2].method, Method::kPlain);
+  EXPECT_EQ(read.entries[2].path, "old.txt");
+}
+
+TEST(PatchReader, RefusesMethodsAndTransformsItDoesNotKnow) {
+  // Operation, method and transform are the first 3 bytes of an entry;
+  // the first entry follows the three strings and the count.
+  const PatchTable sample = MethodTable();
+  const size_t first = 16 + 2 * 3 + sample.product.size() + sample.registry_key.size() +
+                       sample.registry_value.size() + 4;
+  const Bytes good = AssemblePatch(sample, {Bytes(20, 'd'), Bytes(7, 'a')});
+  auto with = [&](size_t at, uint8_t value) {
+    Bytes bytes = good;
+    bytes[at] = value;
+    Rehash(bytes);
+    return bytes;
+  };
+  const size_t second = first + 3 + 2 + sample.entries[0].path.size() + 6 * 8;
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"unknown method", with(first + 1, 3)},
+      {"compressed delta", with(first + 1, uint8_t(Method::kLzma))},
+      {"compact add", with(second + 1, uint8_t(Method::kCompact))},
+      {"x86 transform, not known yet", with(first + 2, 1)},
+      {"transform of an add", with(second + 2, 1)},
+  };
   PatchTable table;
-  for (size_t length = 0; length < bytes.size(); ++length) {
-    Status status = Read(Bytes(bytes.begin(), bytes.begin() + length), &table);
-    EXPECT_EQ(status.fault, Fault::kDamaged) << "cut at " << length;
+  ASSERT_TRUE(Read(good, &table).ok());
+  for (const auto& c : cases) {
+    Status status = Read(c.bytes, &table);
+    EXPECT_EQ(status.fault, Fault::kDamaged) << c.name;
+    EXPECT_NE(status.message.find("has an unknown method or transform"), std::string::npos)
+        << c.name << ": " << status.message;
   }
-  for (size_t at = 0; at < data_start; ++at) {
-    for (uint8_t mask : {0x01, 0x80}) {
-      Bytes damaged = bytes;
-      damaged[at] ^= mask;
-      Status status = Read(damaged, &table);
-      EXPECT_FALSE(status.ok()) << "flip at " << at;
+}
+
+TEST(PatchReader, ReportsEveryCutAndEveryFlippedTableByteAsDamage) {
+  const struct {
+    PatchTable table;
+    uint16_t version;
+  } samples[] = {{SampleTable(), kPatchVersionPlain}, {MethodTable(), kPatchVersion}};
+  for (const auto& sample : samples) {
+    const Bytes bytes =
+        AssemblePatch(sample.table, {Bytes(20, 'd'), Bytes(3, 'a')}, sample.version);
+    const size_t data_start = DataAreaStart(sample.table, sample.version);
+    PatchTable table;
+    for (size_t length = 0; length < bytes.size(); ++length) {
+      Status status = Read(Bytes(bytes.begin(), bytes.begin() + length), &table);
+      EXPECT_EQ(status.fault, Fault::kDamaged) << "cut at " << length;
+    }
+    for (size_t at = 0; at < data_start; ++at) {
+      for (uint8_t mask : {0x01, 0x80}) {
+        Bytes damaged = bytes;
+        damaged[at] ^= mask;
+        Status status = Read(damaged, &table);
+        EXPECT_FALSE(status.ok()) << "flip at " << at;
+      }
     }
   }
 }

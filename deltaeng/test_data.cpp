@@ -45,20 +45,40 @@ std::vector<uint8_t> Edited(const std::vector<uint8_t>& old, double fraction,
   return out;
 }
 
+std::vector<uint8_t> CodeLike(size_t size, uint32_t shift, uint64_t seed) {
+  static const uint8_t kInstructions[][4] = {
+      {0x55, 0x89, 0xE5, 0x53}, {0x8B, 0x45, 0x08, 0x90}, {0x83, 0xC4, 0x10, 0x5D},
+      {0x31, 0xC0, 0xC3, 0x90}, {0x8B, 0x4D, 0x0C, 0x51}, {0x6A, 0x00, 0x6A, 0x01}};
+  TestRandom random(seed);
+  std::vector<uint8_t> out;
+  while (out.size() < size) {
+    for (uint64_t n = 1 + random.Below(4); n > 0; --n) {
+      const uint8_t* instruction = kInstructions[random.Below(6)];
+      out.insert(out.end(), instruction, instruction + 4);
+    }
+    out.push_back(0xE8);
+    const uint32_t target = uint32_t(random.Below(size)) + shift;
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(target >> (8 * i)));
+  }
+  out.resize(size);
+  return out;
+}
+
 }  // namespace deltaeng
 
 namespace deltaeng {
 
 std::vector<uint8_t> AssemblePatch(PatchTable table,
-                                   const std::vector<std::vector<uint8_t>>& data) {
-  uint64_t at = DataAreaStart(table);
+                                   const std::vector<std::vector<uint8_t>>& data,
+                                   uint16_t version) {
+  uint64_t at = DataAreaStart(table, version);
   for (size_t i = 0; i < table.entries.size(); ++i) {
     const size_t size = i < data.size() ? data[i].size() : 0;
     table.entries[i].data_offset = size > 0 ? at : 0;
     table.entries[i].data_size = size;
     at += size;
   }
-  const std::string head = EncodePatchHead(table);
+  const std::string head = EncodePatchHead(table, version);
   std::vector<uint8_t> out(head.begin(), head.end());
   for (const auto& bytes : data) out.insert(out.end(), bytes.begin(), bytes.end());
   return out;

@@ -26,6 +26,12 @@ std::vector<uint8_t> RandomBytes(size_t size, uint64_t seed);
 std::vector<uint8_t> Edited(const std::vector<uint8_t>& old, double fraction,
                             uint64_t seed);
 
+// Code-like content: short runs of instructions drawn from a few, each
+// followed by a call whose 4-byte little-endian target points into the
+// file. Shifting the code by |shift| changes every target by as much, as
+// a linker does to moved code.
+std::vector<uint8_t> CodeLike(size_t size, uint32_t shift, uint64_t seed);
+
 }  // namespace deltaeng
 
 #include <string>
@@ -37,6 +43,7 @@ namespace deltaeng {
 // A whole patch file: |table| with each entry's data offset and size set
 // to where |data|[i] lands (entries without data get none).
 std::vector<uint8_t> AssemblePatch(PatchTable table,
-                                   const std::vector<std::vector<uint8_t>>& data);
+                                   const std::vector<std::vector<uint8_t>>& data,
+                                   uint16_t version = kPatchVersion);
 
 }  // namespace deltaeng

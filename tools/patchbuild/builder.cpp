@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "deltaeng/compact_encoder.h"
 #include "deltaeng/entry_path.h"
+#include "deltaeng/lzma_writer.h"
 #include "deltaeng/patch_format.h"
 #include "deltaeng/seam_files.h"
 #include "deltaeng/vcdiff_encoder.h"
@@ -178,6 +180,26 @@ bool SameContents(const std::string& a, const std::string& b, bool* same,
   return true;
 }
 
+// Makes both kinds of delta from |before| to |after| and keeps the smaller
+// in *data, setting the entry's method. Told how far it is, from 0 to 1.
+bool SmallestDelta(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
+                   PatchEntry* e, std::vector<uint8_t>* data,
+                   const std::function<void(double)>& progress) {
+  const double size = after.empty() ? 1 : double(after.size());
+  deltaeng::MemoryWriter vcdiff;
+  deltaeng::EncodeVcdiff(before.data(), before.size(), after.data(), after.size(), vcdiff,
+                         [&](uint64_t done) { progress(done / size / 2); });
+  if (!deltaeng::EncodeCompact(before.data(), before.size(), after.data(), after.size(), data,
+                               [&](uint64_t done) { progress(0.5 + done / size / 2); }))
+    return false;
+  e->method = deltaeng::Method::kCompact;
+  if (vcdiff.bytes.size() <= data->size()) {
+    *data = std::move(vcdiff.bytes);
+    e->method = deltaeng::Method::kPlain;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
@@ -252,15 +274,25 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
     }
     const uint64_t start = file.size();
     if (e.operation == Operation::kDelta) {
-      written = deltaeng::EncodeVcdiff(
-          before.data(), before.size(), after.data(), after.size(), file.writer(),
-          [&](uint64_t done) {
-            if (progress && !after.empty())
-              progress(p.path, i, pairs.size(), double(done) / after.size());
-          });
+      std::vector<uint8_t> data;
+      if (!SmallestDelta(before, after, &e, &data, [&](double fraction) {
+            if (progress) progress(p.path, i, pairs.size(), fraction);
+          })) {
+        *error = "out of memory while making the delta of " + p.path;
+        return false;
+      }
+      written = file.writer().Write(data.data(), data.size());
       ++summary->changed;
     } else if (e.operation == Operation::kAdd) {
-      written = file.writer().Write(after.data(), after.size());
+      std::vector<uint8_t> packed;
+      if (!deltaeng::PackLzma(after.data(), after.size(), deltaeng::kMaxAddDictionary, &packed)) {
+        *error = "out of memory while compressing " + p.path;
+        return false;
+      }
+      const bool smaller = packed.size() < after.size();
+      e.method = smaller ? deltaeng::Method::kLzma : deltaeng::Method::kPlain;
+      const std::vector<uint8_t>& data = smaller ? packed : after;
+      written = file.writer().Write(data.data(), data.size());
       ++summary->added;
     } else {
       ++summary->deleted;

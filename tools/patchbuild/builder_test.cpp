@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "deltaeng/byte_io.h"
 #include "deltaeng/engine.h"
 #include "deltaeng/engine_test_callback.h"
+#include "deltaeng/patch_reader.h"
 #include "deltaeng/test_data.h"
 #include "platform/conformance/sandbox.h"
 #include "platform/file_system.h"
@@ -187,6 +190,51 @@ TEST_F(BuilderTest, AFailedBuildLeavesTheOldPatchAndNoTemporaryFile) {
   const platform::Handle search = platform::Files().FindFirstFile(box_.Path("update.pat.~*"), &found);
   EXPECT_EQ(search, platform::kInvalidHandle) << found.name;
   if (search != platform::kInvalidHandle) platform::Files().FindClose(search);
+}
+
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST_F(BuilderTest, KeepsTheSmallestMethodForEachFile) {
+  box_.WriteText("old\\Game.exe", Text(deltaeng::CodeLike(60000, 0, 5)));
+  box_.WriteText("game\\Game.exe", Text(deltaeng::CodeLike(60000, 0, 5)));
+  box_.WriteText("new\\Game.exe", Text(deltaeng::CodeLike(60000, 32, 5)));
+  for (const char* side : {"old", "game"}) box_.WriteText(std::string(side) + "\\readme.txt", "version 1\n");
+  box_.WriteText("new\\readme.txt", "version 2\n");
+  box_.WriteText("new\\Data\\Added\\zeros.bin", std::string(50000, '\0'));
+  BuildSummary summary;
+  std::string error;
+  ASSERT_TRUE(BuildPatchFile(options_, {}, &summary, &error)) << error;
+
+  const std::string patch = box_.ReadText("update.pat");
+  EXPECT_EQ(patch[8], deltaeng::kPatchVersion);
+  deltaeng::MemoryReader reader(patch.data(), patch.size());
+  deltaeng::PatchTable table;
+  ASSERT_TRUE(deltaeng::ReadPatchTable(reader, &table).ok());
+  const struct {
+    const char* path;
+    deltaeng::Method method;
+  } expected[] = {
+      {"Game.exe", deltaeng::Method::kCompact},
+      {"readme.txt", deltaeng::Method::kPlain},
+      {"Data\\Added\\new.txt", deltaeng::Method::kPlain},
+      {"Data\\Added\\zeros.bin", deltaeng::Method::kLzma},
+  };
+  for (const auto& e : expected) {
+    const auto entry = std::find_if(table.entries.begin(), table.entries.end(),
+                                    [&](const deltaeng::PatchEntry& x) { return x.path == e.path; });
+    ASSERT_NE(entry, table.entries.end()) << e.path;
+    EXPECT_EQ(entry->method, e.method) << e.path;
+  }
+  EXPECT_LT(summary.patch_bytes, 20000u);
+
+  deltaeng::CallbackScript script;
+  deltaeng::UseScript(&script);
+  EXPECT_EQ(deltaeng::RunEngine(" \"" + options_.output + "\" \"" + box_.Path("game") + "\"",
+                                deltaeng::TestCallback), 0) << script.all();
+  deltaeng::UseScript(nullptr);
+  for (const char* file : {"Game.exe", "readme.txt", "Data\\main.pak", "Data\\Added\\zeros.bin"})
+    EXPECT_EQ(box_.ReadText(std::string("game\\") + file),
+              box_.ReadText(std::string("new\\") + file)) << file;
 }
 
 TEST_F(BuilderTest, BuildsFromTwoFiles) {

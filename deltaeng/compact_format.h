@@ -1,0 +1,43 @@
+// The compact delta, as FORMAT.md describes it: its header of stream sizes
+// and the steps of its control stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace deltaeng {
+namespace compact {
+
+enum StreamIndex { kControl = 0, kDifference = 1, kExtra = 2, kStreams = 3 };
+
+constexpr size_t kHeaderSize = 48;
+// Integers of the control stream: at most 5 groups of 7 bits, below 2^32.
+constexpr int kMaxIntegerBytes = 5;
+constexpr uint64_t kIntegerLimit = uint64_t(1) << 32;
+
+struct Header {
+  uint64_t unpacked[kStreams] = {};
+  uint64_t packed[kStreams] = {};
+};
+
+void EncodeHeader(const Header& header, uint8_t out[kHeaderSize]);
+Header DecodeHeader(const uint8_t bytes[kHeaderSize]);
+
+// One step: |copy| bytes of the old file plus differences, |extra| new
+// bytes, then the old position moves by |seek|.
+struct Step {
+  uint64_t copy = 0, extra = 0;
+  int64_t seek = 0;
+};
+
+// Appends |step| to a control stream; each value must be below
+// kIntegerLimit in size.
+void PutStep(const Step& step, std::vector<uint8_t>* control);
+
+// The signed seek and the integer it is written as.
+uint64_t SeekToInteger(int64_t seek);
+int64_t IntegerToSeek(uint64_t value);
+
+}  // namespace compact
+}  // namespace deltaeng

@@ -1,0 +1,16 @@
+// Turns the data of a delta or add entry into the entry's new file, by the
+// entry's method: what the applier and the fuzz target share.
+#pragma once
+
+#include "deltaeng/byte_io.h"
+#include "deltaeng/patch_format.h"
+#include "deltaeng/status.h"
+
+namespace deltaeng {
+
+// Writes the new file of |entry| to |out| from its |data|; |old_file| is
+// the file that a delta changes (an add entry does not read it).
+Status DecodeEntryData(const PatchEntry& entry, Reader& data, Reader& old_file,
+                       Writer& out);
+
+}  // namespace deltaeng

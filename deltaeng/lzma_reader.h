@@ -1,0 +1,48 @@
+// Unpacks an LZMA stream (FORMAT.md, "LZMA streams") on demand, through a
+// small input buffer and a dictionary no larger than the stream needs.
+// Damage of any kind, a dictionary above the bound, a stream that ends
+// early or runs past its length gives Fault::kDamaged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "deltaeng/byte_io.h"
+#include "deltaeng/status.h"
+
+namespace deltaeng {
+
+class LzmaReader {
+ public:
+  // |packed| holds the whole stream, which unpacks to |unpacked| bytes
+  // with a dictionary of at most |max_dictionary| bytes.
+  LzmaReader(Reader& packed, uint64_t unpacked, uint32_t max_dictionary);
+  ~LzmaReader();
+
+  // Reads the properties and makes the decoder; first of all.
+  Status Start();
+  // Unpacks the next |size| bytes into |out|; damage when the stream has
+  // fewer than |size| bytes left.
+  Status Read(void* out, size_t size);
+  // After the last byte: the stream must end exactly at its length.
+  Status Finish();
+
+  uint64_t left() const { return unpacked_ - produced_; }
+
+ private:
+  struct Decoder;
+  Status Refill();
+
+  Reader& packed_;
+  uint64_t unpacked_;
+  uint32_t max_dictionary_;
+  std::unique_ptr<Decoder> decoder_;
+  std::vector<uint8_t> input_;
+  size_t input_at_ = 0, input_end_ = 0;
+  uint64_t consumed_ = 0;  // bytes of |packed_| read into |input_|
+  uint64_t produced_ = 0;
+};
+
+}  // namespace deltaeng

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "deltaeng/lzma_reader.h"
+#include "deltaeng/lzma_writer.h"
+#include "deltaeng/test_data.h"
+
+namespace deltaeng {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Pack(const Bytes& data, uint32_t dictionary = 1u << 20) {
+  Bytes packed;
+  EXPECT_TRUE(PackLzma(data.data(), data.size(), dictionary, &packed));
+  return packed;
+}
+
+// Unpacks |packed| in pieces of |piece| bytes.
+Status Unpack(const Bytes& packed, uint64_t size, Bytes* out, size_t piece = 1000,
+              uint32_t max_dictionary = 1u << 20) {
+  MemoryReader in(packed);
+  LzmaReader reader(in, size, max_dictionary);
+  Status status = reader.Start();
+  out->clear();
+  while (status.ok() && reader.left() > 0) {
+    Bytes part(std::min<uint64_t>(piece, reader.left()));
+    status = reader.Read(part.data(), part.size());
+    out->insert(out->end(), part.begin(), part.end());
+  }
+  return status.ok() ? reader.Finish() : status;
+}
+
+TEST(LzmaStream, UnpacksWhatWasPacked) {
+  const Bytes random = RandomBytes(60000, 1);
+  const struct {
+    const char* name;
+    Bytes data;
+  } cases[] = {
+      {"nothing", {}},
+      {"one byte", Bytes{42}},
+      {"zeros", Bytes(100000, 0)},
+      {"random", random},
+      {"edited copies", [&] {
+         Bytes b = random;
+         const Bytes edited = Edited(random, 0.05, 2);
+         b.insert(b.end(), edited.begin(), edited.end());
+         return b;
+       }()},
+  };
+  for (const auto& c : cases) {
+    const Bytes packed = Pack(c.data);
+    EXPECT_EQ(packed.empty(), c.data.empty()) << c.name;
+    for (size_t piece : {size_t(1), size_t(4096), size_t(1) << 20}) {
+      if (piece == 1 && c.data.size() > 1000) continue;
+      Bytes out;
+      Status status = Unpack(packed, c.data.size(), &out, piece);
+      EXPECT_TRUE(status.ok()) << c.name << ": " << status.message;
+      EXPECT_EQ(out, c.data) << c.name << " in pieces of " << piece;
+    }
+  }
+  EXPECT_LT(Pack(Bytes(100000, 0)).size(), 100u);
+}
+
+TEST(LzmaStream, DictionaryIsNoLargerThanTheBoundOrTheData) {
+  // Properties: 1 byte of lc, lp, pb, then the dictionary size.
+  auto dictionary = [](const Bytes& packed) {
+    return uint32_t(packed[1] | packed[2] << 8 | packed[3] << 16 | packed[4] << 24);
+  };
+  EXPECT_EQ(dictionary(Pack(RandomBytes(300000, 2), 256u << 10)), 256u << 10);
+  EXPECT_EQ(dictionary(Pack(RandomBytes(5000, 3), 16u << 20)), 64u << 10);
+  EXPECT_EQ(dictionary(Pack(Bytes(100000, 1), 16u << 20)), 128u << 10);
+}
+
+TEST(LzmaStream, RefusesDamage) {
+  const Bytes data = Edited(RandomBytes(2000, 4), 0.1, 5);
+  const Bytes packed = Pack(data);
+  Bytes out;
+  Bytes big_dictionary = packed;
+  big_dictionary[4] = 0x40;  // 1 GiB
+  Bytes no_properties = packed;
+  no_properties.resize(3);
+  Bytes trailing = packed;
+  trailing.push_back(0);
+  const struct {
+    const char* name;
+    Bytes packed;
+    uint64_t size;
+    const char* message;
+  } cases[] = {
+      {"dictionary above the bound", big_dictionary, data.size(), "needs a dictionary of"},
+      {"bad properties", Bytes(packed.size(), 0xFF), data.size(), "unknown properties"},
+      {"cut inside the properties", no_properties, data.size(), "cut short"},
+      {"a byte after its end", trailing, data.size(), "does not end where"},
+      {"more bytes than it holds", packed, data.size() + 1, ""},
+      {"fewer bytes than it holds", packed, data.size() - 1, ""},
+      {"data for no bytes", packed, 0, "a stream of no bytes has data"},
+  };
+  for (const auto& c : cases) {
+    Status status = Unpack(c.packed, c.size, &out);
+    EXPECT_EQ(status.fault, Fault::kDamaged) << c.name;
+    EXPECT_NE(status.message.find(c.message), std::string::npos) << c.name << ": "
+                                                                 << status.message;
+  }
+  for (size_t length = 0; length < packed.size(); ++length) {
+    Status status = Unpack(Bytes(packed.begin(), packed.begin() + length), data.size(), &out);
+    EXPECT_EQ(status.fault, Fault::kDamaged) << "cut at " << length;
+  }
+  for (size_t at = 0; at < packed.size(); ++at) {
+    Bytes flipped = packed;
+    flipped[at] ^= 0x10;
+    Status status = Unpack(flipped, data.size(), &out);
+    EXPECT_TRUE(!status.ok() || out.size() == data.size()) << "flip at " << at;
+  }
+}
+
+}  // namespace
+}  // namespace deltaeng

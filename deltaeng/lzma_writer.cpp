@@ -1,0 +1,78 @@
+#include "deltaeng/lzma_writer.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "LzmaEnc.h"
+
+namespace deltaeng {
+namespace {
+
+void* Allocate(void*, size_t size) { return std::malloc(size); }
+void Free(void*, void* address) { std::free(address); }
+ISzAlloc g_allocator = {Allocate, Free};
+
+struct InputStream {
+  ISeqInStream base;
+  const uint8_t* data;
+  size_t left;
+};
+
+SRes ReadInput(void* p, void* buffer, size_t* size) {
+  InputStream* in = static_cast<InputStream*>(p);
+  if (*size > in->left) *size = in->left;
+  std::memcpy(buffer, in->data, *size);
+  in->data += *size;
+  in->left -= *size;
+  return SZ_OK;
+}
+
+struct OutputStream {
+  ISeqOutStream base;
+  std::vector<uint8_t>* bytes;
+};
+
+size_t WriteOutput(void* p, const void* data, size_t size) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  static_cast<OutputStream*>(p)->bytes->insert(static_cast<OutputStream*>(p)->bytes->end(),
+                                                bytes, bytes + size);
+  return size;
+}
+
+}  // namespace
+
+bool PackLzma(const uint8_t* data, size_t size, uint32_t max_dictionary,
+              std::vector<uint8_t>* out) {
+  out->clear();
+  if (size == 0) return true;
+  CLzmaEncProps props;
+  LzmaEncProps_Init(&props);
+  props.level = 9;
+  props.dictSize = max_dictionary;
+  props.reduceSize = size < UINT32_MAX ? static_cast<UInt32>(size) : UINT32_MAX;
+  props.lc = 3;
+  props.lp = 0;
+  props.pb = 2;
+  props.fb = 273;
+  props.numThreads = 1;
+  CLzmaEncHandle encoder = LzmaEnc_Create(&g_allocator);
+  if (encoder == nullptr) return false;
+  Byte header[LZMA_PROPS_SIZE];
+  SizeT header_size = sizeof header;
+  InputStream in = {{ReadInput}, data, size};
+  OutputStream output = {{WriteOutput}, out};
+  const bool ok = LzmaEnc_SetProps(encoder, &props) == SZ_OK &&
+                  LzmaEnc_WriteProperties(encoder, header, &header_size) == SZ_OK;
+  if (ok) {
+    out->assign(header, header + header_size);
+    out->reserve(size / 2 + 64);
+  }
+  const bool encoded =
+      ok && LzmaEnc_Encode(encoder, &output.base, &in.base, nullptr, &g_allocator,
+                           &g_allocator) == SZ_OK;
+  LzmaEnc_Destroy(encoder, &g_allocator, &g_allocator);
+  if (!encoded) out->clear();
+  return encoded;
+}
+
+}  // namespace deltaeng
