@@ -87,13 +87,44 @@ class Transaction {
   }
 
   EngineResult CheckPaths() {
+    std::string folder_final;
+    const bool folder_found =
+        platform::Files().GetFinalPathName(folder_, &folder_final);
     for (const Plan& p : plans_) {
-      const std::string reason = UnsafePathReason(p.entry->path);
+      std::string reason = UnsafePathReason(p.entry->path);
+      if (reason.empty() && folder_found) {
+        const std::string link = LinkLeadingOut(p.entry->path, folder_final);
+        if (!link.empty())
+          reason = "its path passes through " + link +
+                   ", a link that leads outside the install folder";
+      }
       if (!reason.empty())
         return Fail(kResultUnsafePath, "the patch names the file " + p.entry->path +
                                            ", which is refused: " + reason + ".");
     }
     return kResultDone;
+  }
+
+  // The first existing part of |path| below the install folder that, once
+  // symbolic links and junctions are followed, lies outside the folder's own
+  // final path |folder_final|; empty when there is none. Links that stay
+  // inside the folder are followed like any other folder.
+  std::string LinkLeadingOut(const std::string& path,
+                             const std::string& folder_final) const {
+    platform::FileSystem& files = platform::Files();
+    std::string folder_key = PathKey(folder_final);
+    if (!folder_key.empty() && folder_key.back() == '\\') folder_key.pop_back();
+    for (size_t end = path.find_first_of("\\/");;
+         end = path.find_first_of("\\/", end + 1)) {
+      const std::string part = InstallPath(folder_, path.substr(0, end));
+      std::string final_path;
+      if (!files.GetFinalPathName(part, &final_path)) return "";
+      const std::string key = PathKey(final_path);
+      const bool inside =
+          key.compare(0, folder_key.size() + 1, folder_key + '\\') == 0;
+      if (!inside) return part;
+      if (end == std::string::npos) return "";
+    }
   }
 
   EngineResult Survey() {

@@ -106,6 +106,35 @@ TEST_F(EndToEnd, PatchconAppliesWhatPatchbuildMakes) {
   EXPECT_EQ(Read("game"), new_);
 }
 
+// A folder of the game that is a symbolic link: one leading out of the
+// install folder stops the patch before anything changes on either side;
+// one that stays inside is followed.
+TEST_F(EndToEnd, PatchconRefusesLinksLeadingOutAndFollowsLinksInside) {
+  ASSERT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --product Game old new update.pat"), 0)
+      << Text("err");
+  const Tree data = {{"main.pak", old_["Data/main.pak"]}, {"same.txt", "same"}};
+  Lay("outside", data);
+  fs::remove_all(folder_ / "game" / "Data");
+  fs::create_directory_symlink(folder_ / "outside", folder_ / "game" / "Data");
+  EXPECT_EQ(Run(std::string(PATCHCON_PROGRAM) + " update.pat game"), 6);
+  const std::string said = Text("out") + Text("err");
+  EXPECT_NE(said.find("passes through game\\Data, a link that leads outside the install folder"),
+            std::string::npos) << said;
+  EXPECT_EQ(Read("outside"), data);
+  EXPECT_EQ(Read("game"), (Tree{{"Game.exe", old_["Game.exe"]}, {"readme.txt", "old readme"}}));
+
+  fs::remove(folder_ / "game" / "Data");
+  Lay("game/Real", data);
+  fs::create_directory_symlink("Real", folder_ / "game" / "Data");
+  ASSERT_EQ(Run(std::string(PATCHCON_PROGRAM) + " update.pat game"), 0) << Text("out") << Text("err");
+  Tree patched;
+  for (const auto& [path, bytes] : new_)
+    patched[path.rfind("Data/", 0) == 0 ? "Real/" + path.substr(5) : path] = bytes;
+  EXPECT_EQ(Read("game"), patched);
+  EXPECT_TRUE(fs::is_symlink(folder_ / "game" / "Data"));
+  EXPECT_EQ(Read("outside"), data);
+}
+
 TEST_F(EndToEnd, PatchconRefusesADamagedPatchAndEndsOnAnEmptyAnswer) {
   ASSERT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --product Game old new update.pat"), 0);
   std::string patch = Text("update.pat");

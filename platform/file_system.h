@@ -72,6 +72,12 @@ class FileSystem {
   virtual bool CreateDirectory(const std::string& path) = 0;
   virtual bool RemoveDirectory(const std::string& path) = 0;
   virtual uint32_t GetFileAttributes(const std::string& path) = 0;
+  // The path at which the existing file or folder |path| really lies, every
+  // symbolic link and junction on the way resolved (GetFinalPathNameByHandleA
+  // on a handle opened with kFileFlagBackupSemantics, so that folders open
+  // too). Two final paths are only meant to be compared with each other.
+  virtual bool GetFinalPathName(const std::string& path,
+                                std::string* final_path) = 0;
   virtual bool SetFileAttributes(const std::string& path,
                                  uint32_t attributes) = 0;
   // GetCurrentDirectoryA: the length written without the terminator, or,

@@ -77,6 +77,10 @@ class FileSystemWrapper : public FileSystem {
   bool RemoveDirectory(const std::string& path) override {
     return target_.RemoveDirectory(path);
   }
+  bool GetFinalPathName(const std::string& path,
+                        std::string* final_path) override {
+    return target_.GetFinalPathName(path, final_path);
+  }
   uint32_t GetFileAttributes(const std::string& path) override {
     return target_.GetFileAttributes(path);
   }

@@ -496,6 +496,16 @@ uint32_t MemoryFileSystem::GetFileAttributes(const std::string& path) {
   return node->attributes;
 }
 
+bool MemoryFileSystem::GetFinalPathName(const std::string& path,
+                                        std::string* final_path) {
+  const Node* node = Find(path);
+  if (node == nullptr)
+    return Fail(ParentExists(Normalize(path)) ? kErrorFileNotFound
+                                              : kErrorPathNotFound);
+  *final_path = node->path;
+  return true;
+}
+
 bool MemoryFileSystem::SetFileAttributes(const std::string& path,
                                          uint32_t attributes) {
   Node* node = Find(path);

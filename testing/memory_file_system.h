@@ -71,6 +71,9 @@ class MemoryFileSystem : public platform::FileSystem {
   bool CreateDirectory(const std::string& path) override;
   bool RemoveDirectory(const std::string& path) override;
   uint32_t GetFileAttributes(const std::string& path) override;
+  // There are no links here: a file or folder lies where it was made.
+  bool GetFinalPathName(const std::string& path,
+                        std::string* final_path) override;
   bool SetFileAttributes(const std::string& path, uint32_t attributes) override;
   uint32_t GetCurrentDirectory(uint32_t size, char* buffer) override;
 

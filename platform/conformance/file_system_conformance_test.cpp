@@ -78,6 +78,19 @@ INSTANTIATE_TEST_SUITE_P(
         CopyFailure{"FolderAsTargetIs5", "present.txt", "folder", 5}),
     NameOf);
 
+TEST_F(FileSystemConformance, FinalPathsOfAFolderAndItsFileAgreeAndMissingOnesFail) {
+  box_.MakeFolder("Sub");
+  box_.WriteText("Sub\\a.txt", "a");
+  std::string folder, file, unused;
+  ASSERT_TRUE(files_.GetFinalPathName(box_.Path("Sub"), &folder)) << GetLastError();
+  ASSERT_TRUE(files_.GetFinalPathName(box_.Path("Sub\\a.txt"), &file)) << GetLastError();
+  EXPECT_EQ(file, folder + "\\a.txt");
+  EXPECT_FALSE(files_.GetFinalPathName(box_.Path("Sub\\missing.txt"), &unused));
+  EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+  EXPECT_FALSE(files_.GetFinalPathName(box_.Path("Missing\\a.txt"), &unused));
+  EXPECT_EQ(GetLastError(), kErrorPathNotFound);
+}
+
 TEST_F(FileSystemConformance, CopyReplacesAnExistingFile) {
   box_.WriteText("a.txt", "new contents");
   box_.WriteText("b.txt", "old contents that are longer");

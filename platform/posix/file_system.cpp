@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/backend.h"
@@ -158,6 +159,8 @@ class PosixFileSystem final : public FileSystem {
   bool CreateDirectory(const std::string& path) override;
   bool RemoveDirectory(const std::string& path) override;
   uint32_t GetFileAttributes(const std::string& path) override;
+  bool GetFinalPathName(const std::string& path,
+                        std::string* final_path) override;
   bool SetFileAttributes(const std::string& path,
                          uint32_t attributes) override;
   uint32_t GetCurrentDirectory(uint32_t size, char* buffer) override;
@@ -649,6 +652,17 @@ uint32_t PosixFileSystem::GetFileAttributes(const std::string& path) {
   }
   SetLastError(kErrorSuccess);
   return AttributesOf(status);
+}
+
+bool PosixFileSystem::GetFinalPathName(const std::string& path,
+                                       std::string* final_path) {
+  MappedPath mapped;
+  if (!Map(path, &mapped)) return false;
+  char* resolved = realpath(mapped.linux_path.c_str(), nullptr);
+  if (resolved == nullptr) return FailOnPath(errno, mapped);
+  *final_path = WindowsFormOf(resolved);
+  free(resolved);
+  return Succeed();
 }
 
 bool PosixFileSystem::SetFileAttributes(const std::string& path,

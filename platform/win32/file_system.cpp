@@ -19,6 +19,16 @@ void CopyFound(const WIN32_FIND_DATAA& data, FindData* found) {
 }
 
 using MoveFileExFunction = BOOL(WINAPI*)(LPCSTR, LPCSTR, DWORD);
+using FinalPathFunction = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
+
+// GetFinalPathNameByHandleA, looked up at run time: systems older than it
+// have no symbolic links, and there a path is its own final path.
+FinalPathFunction FinalPathCall() {
+  HMODULE kernel = ::GetModuleHandleA("KERNEL32.DLL");
+  if (kernel == nullptr) return nullptr;
+  return reinterpret_cast<FinalPathFunction>(reinterpret_cast<void*>(
+      ::GetProcAddress(kernel, "GetFinalPathNameByHandleA")));
+}
 
 class Win32FileSystem final : public FileSystem {
  public:
@@ -147,6 +157,35 @@ class Win32FileSystem final : public FileSystem {
 
   uint32_t GetFileAttributes(const std::string& path) override {
     return ::GetFileAttributesA(path.c_str());
+  }
+
+  bool GetFinalPathName(const std::string& path,
+                        std::string* final_path) override {
+    HANDLE file = ::CreateFileA(
+        path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const FinalPathFunction call = FinalPathCall();
+    if (call == nullptr) {
+      ::CloseHandle(file);
+      *final_path = path;
+      return true;
+    }
+    std::string buffer(MAX_PATH, '\0');
+    DWORD length = call(file, &buffer[0], static_cast<DWORD>(buffer.size()), 0);
+    if (length >= buffer.size()) {
+      buffer.resize(length);
+      length = call(file, &buffer[0], static_cast<DWORD>(buffer.size()), 0);
+    }
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(file);
+    if (length == 0 || length >= buffer.size()) {
+      ::SetLastError(length == 0 ? error : ERROR_FILENAME_EXCED_RANGE);
+      return false;
+    }
+    buffer.resize(length);
+    *final_path = buffer;
+    return true;
   }
 
   bool SetFileAttributes(const std::string& path,
