@@ -1,9 +1,9 @@
 #include "deltaeng/lzma_reader.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "LzmaDec.h"
+#include "deltaeng/lzma_allocator.h"
 
 namespace deltaeng {
 namespace {
@@ -11,10 +11,6 @@ namespace {
 constexpr size_t kInputBuffer = 64 * 1024;
 constexpr unsigned kPropertiesSize = LZMA_PROPS_SIZE;
 constexpr uint32_t kMinDictionary = 4096;
-
-void* Allocate(void*, size_t size) { return std::malloc(size); }
-void Free(void*, void* address) { std::free(address); }
-ISzAlloc g_allocator = {Allocate, Free};
 
 Status Damaged(const std::string& what) {
   return Status::Damaged("the compressed data is damaged: " + what);
@@ -24,7 +20,7 @@ Status Damaged(const std::string& what) {
 
 struct LzmaReader::Decoder {
   Decoder() { LzmaDec_Construct(&state); }
-  ~Decoder() { LzmaDec_Free(&state, &g_allocator); }
+  ~Decoder() { LzmaDec_Free(&state, &g_lzma_allocator); }
   CLzmaDec state;
   ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
 };
@@ -56,7 +52,7 @@ Status LzmaReader::Start() {
   if (dictionary < kMinDictionary) dictionary = kMinDictionary;
   for (unsigned i = 0; i < 4; ++i) properties[1 + i] = uint8_t(dictionary >> (8 * i));
   decoder_ = std::make_unique<Decoder>();
-  if (LzmaDec_Allocate(&decoder_->state, properties, kPropertiesSize, &g_allocator) != SZ_OK) {
+  if (LzmaDec_Allocate(&decoder_->state, properties, kPropertiesSize, &g_lzma_allocator) != SZ_OK) {
     decoder_.reset();
     return Status::ReadFailed("there is not enough memory to unpack the patch");
   }

@@ -1,16 +1,12 @@
 #include "deltaeng/lzma_writer.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "LzmaEnc.h"
+#include "deltaeng/lzma_allocator.h"
 
 namespace deltaeng {
 namespace {
-
-void* Allocate(void*, size_t size) { return std::malloc(size); }
-void Free(void*, void* address) { std::free(address); }
-ISzAlloc g_allocator = {Allocate, Free};
 
 struct InputStream {
   ISeqInStream base;
@@ -55,7 +51,7 @@ bool PackLzma(const uint8_t* data, size_t size, uint32_t max_dictionary,
   props.pb = 2;
   props.fb = 273;
   props.numThreads = 1;
-  CLzmaEncHandle encoder = LzmaEnc_Create(&g_allocator);
+  CLzmaEncHandle encoder = LzmaEnc_Create(&g_lzma_allocator);
   if (encoder == nullptr) return false;
   Byte header[LZMA_PROPS_SIZE];
   SizeT header_size = sizeof header;
@@ -68,9 +64,9 @@ bool PackLzma(const uint8_t* data, size_t size, uint32_t max_dictionary,
     out->reserve(size / 2 + 64);
   }
   const bool encoded =
-      ok && LzmaEnc_Encode(encoder, &output.base, &in.base, nullptr, &g_allocator,
-                           &g_allocator) == SZ_OK;
-  LzmaEnc_Destroy(encoder, &g_allocator, &g_allocator);
+      ok && LzmaEnc_Encode(encoder, &output.base, &in.base, nullptr, &g_lzma_allocator,
+                           &g_lzma_allocator) == SZ_OK;
+  LzmaEnc_Destroy(encoder, &g_lzma_allocator, &g_lzma_allocator);
   if (!encoded) out->clear();
   return encoded;
 }
