@@ -144,8 +144,8 @@ class PosixConsole : public Console {
       } else if (got < 0 && errno == EINTR) {
         if (InterruptedByControl(signals_before)) return false;
       } else {  // the terminal hung up: its close event, then the failure
-        NoteTerminalClosed();
-        if (InterruptedByControl(signals_before)) return false;
+        if (InterruptedByControl(signals_before) || ClosedByControl())
+          return false;
         SetLastError(kErrorReadFault);
         return false;
       }
@@ -246,6 +246,17 @@ class PosixConsole : public Console {
     return true;
   }
 
+  // A read that saw the terminal hang up: true, once the control handlers
+  // have run, when they were told of the close (by this read or by the
+  // SIGHUP, which may have come before the read began); such a read ends
+  // with kErrorOperationAborted.
+  static bool ClosedByControl() {
+    if (!NoteTerminalClosed()) return false;
+    WaitForControlHandlers();
+    SetLastError(kErrorOperationAborted);
+    return true;
+  }
+
   // Standard input is a terminal that has hung up (a closed window, a
   // dropped line): its reads end before the SIGHUP may have arrived, with
   // the end of input or, while the other side is closing, with EIO
@@ -288,11 +299,9 @@ class PosixConsole : public Console {
       const int read_error = std::ferror(stdin) ? errno : 0;
       const bool wait_interrupted = read_error == EINTR;
       if (!wait_interrupted && !InputTerminalHungUp(read_error)) return EOF;
-      if (wait_interrupted)
-        std::clearerr(stdin);
-      else
-        NoteTerminalClosed();
-      if (InterruptedByControl(signals_before)) {
+      if (wait_interrupted) std::clearerr(stdin);
+      if (InterruptedByControl(signals_before) ||
+          (!wait_interrupted && ClosedByControl())) {
         *interrupted = true;
         return EOF;
       }

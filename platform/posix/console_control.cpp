@@ -35,8 +35,11 @@ std::atomic<uint32_t> arrived{0};
 static_assert(std::atomic<uint32_t>::is_always_lock_free,
               "the signal handler needs a lock-free counter");
 // A terminal closes once: its SIGHUP and a read that saw the hangup first
-// are one close event.
+// are one close event. |close_counted| is set once that event is in
+// |arrived| (or could not be sent), so that a reader who finds it noted
+// by another thread can wait for it.
 std::atomic<bool> close_noted{false};
+std::atomic<bool> close_counted{false};
 static_assert(std::atomic<bool>::is_always_lock_free,
               "the signal handler needs a lock-free flag");
 
@@ -44,6 +47,7 @@ void Note(int signal) {
   if (signal == SIGHUP && close_noted.exchange(true)) return;
   const unsigned char number = static_cast<unsigned char>(signal);
   if (write(notify_write_fd, &number, 1) == 1) arrived.fetch_add(1);
+  if (signal == SIGHUP) close_counted.store(true);
 }
 
 extern "C" void NoteControlSignal(int signal) {
@@ -176,8 +180,12 @@ bool RemoveControlHandler(CtrlHandler handler) {
 
 uint32_t ControlSignalsArrived() { return arrived.load(); }
 
-void NoteTerminalClosed() {
-  if (TheDispatcher().started()) Note(SIGHUP);
+bool NoteTerminalClosed() {
+  if (!TheDispatcher().started()) return false;
+  Note(SIGHUP);
+  // The SIGHUP may be in its handler on another thread right now.
+  while (!close_counted.load()) std::this_thread::yield();
+  return true;
 }
 
 void WaitForControlHandlers() { TheDispatcher().WaitFor(arrived.load()); }

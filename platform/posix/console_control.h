@@ -18,9 +18,11 @@ bool RemoveControlHandler(CtrlHandler handler);
 // The number of control signals that arrived so far (it wraps around).
 uint32_t ControlSignalsArrived();
 // A read of the terminal saw it hang up, which may come before its SIGHUP
-// does: the close event arrives now, once, whichever comes first. Nothing
-// happens before a handler is added (the SIGHUP then ends the process).
-void NoteTerminalClosed();
+// does, or after it: the close event arrives now, once, whichever comes
+// first. True when the handlers are told (now or by the SIGHUP before):
+// the read is then ended by the close event. Nothing happens before a
+// handler is added (the SIGHUP then ends the process), and false.
+bool NoteTerminalClosed();
 // Waits until the handlers have run for every control signal that arrived
 // before the call. A call interrupted by a control signal uses this so that
 // its caller sees what the handlers did.
