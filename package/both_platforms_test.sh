@@ -38,17 +38,12 @@ source_root=$(cd "$here/.." && pwd)
 # shellcheck source=../sample/game-state.sh
 source "$source_root/sample/game-state.sh"
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 unset DISPLAY WAYLAND_DISPLAY
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 readonly key='HKLM\Software\Sample Maker\Brightvale'
 
-sandbox=$(mktemp -d) || exit 1
+source "$source_root/testing/e2e.sh"
 prefixes=()
 cleanup() {
   local prefix
@@ -58,8 +53,7 @@ cleanup() {
   for prefix in "${prefixes[@]}"; do
     WINEPREFIX=$prefix "$wineserver" -w 2>/dev/null
   done
-  chmod -R u+w "$sandbox"
-  rm -rf "$sandbox"
+  remove_sandbox
 }
 trap cleanup EXIT
 
@@ -221,8 +215,4 @@ UK edition recorded as US English, a script with LF line ends|USEnglish|3|Bright
 Traditional Chinese in its own folder|TraditionalChinese|6|Qorvanel|
 EOF
 
-if ((failures)); then
-  echo "$failures failed" >&2
-  exit 1
-fi
-echo "the same update on both platforms: every case passed"
+finish "the same update on both platforms: every case passed"

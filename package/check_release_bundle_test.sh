@@ -10,11 +10,7 @@ set -u
 bundle=$(cd "$1" && pwd) || exit 1
 cmake=$2
 check=$(cd "$(dirname "$0")" && pwd)/check-release-bundle.sh
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-
-sandbox=$(mktemp -d) || exit 1
-trap 'rm -rf "$sandbox"' EXIT
+. "$(dirname "$0")/../testing/e2e.sh"
 
 # package NAME SCRIPT: a package folder NAME and its zip NAME.zip.
 package() {
@@ -42,5 +38,4 @@ grep -q "^FAIL: .*Missing-Patch has no other.patch, which the script gives patch
   "$sandbox/out" || fail "the missing patch is not named:
 $(cat "$sandbox/out")"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "release bundles of other packages: all passed"
+finish "release bundles of other packages: all passed"

@@ -18,14 +18,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=game-state.sh
 source "$here/game-state.sh"
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-sandbox=$(mktemp -d) || exit 1
-trap 'chmod -R u+w "$sandbox"; rm -rf "$sandbox"' EXIT
+source "$here/../testing/e2e.sh"
 
 readonly key='SOFTWARE\Sample Maker\Brightvale'
 
@@ -250,8 +243,4 @@ run y
 expect_run "no game" 2 "[warning] Update Error
 The game or a value that the update needs was not found."
 
-if ((failures)); then
-  echo "$failures failed" >&2
-  exit 1
-fi
-echo "sample package: every case passed"
+finish "sample package: every case passed"

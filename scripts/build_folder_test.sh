@@ -6,11 +6,7 @@ scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=build-folder.sh
 source "$scripts/build-folder.sh"
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-
-sandbox=$(mktemp -d) || exit 1
-trap 'rm -rf "$sandbox"' EXIT
+source "$scripts/../testing/e2e.sh"
 mkdir -p "$sandbox/checkout" "$sandbox/copy"
 
 # A build folder as CMake leaves it, configured for $2.
@@ -58,5 +54,4 @@ for jobs in 0 -1 two "" 2x; do
   valid_jobs test "$jobs" 2>/dev/null && fail "--jobs \"$jobs\" taken"
 done
 
-[[ $failures -eq 0 ]] || exit 1
-echo "build folders: all passed"
+finish "build folders: all passed"

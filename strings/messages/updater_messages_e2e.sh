@@ -15,14 +15,7 @@ updater=$(absolute "$1")
 sample=$(absolute "$2")
 runner=${3:-}
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-sandbox=$(mktemp -d) || exit 1
-trap 'rm -rf "$sandbox"' EXIT
+. "$(dirname "$0")/../../testing/e2e.sh"
 if [ -z "$runner" ]; then
   WINEPREFIX=$sandbox/prefix
   export WINEPREFIX
@@ -124,5 +117,4 @@ expect "stored message" 0 "$(closing "Mise $(printf '\340') jour du jeu" \
   "La mise $(printf '\340') jour est termin$(printf '\351')e.")"
 expect_files "stored message" Spielaktualisierung Strings.iff script.txt
 
-[ "$failures" -eq 0 ] || exit 1
-echo "all cases passed"
+finish "all cases passed"

@@ -16,14 +16,7 @@ tool=$1
 sample=$2
 runner=${3:-}
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-sandbox=$(mktemp -d) || exit 1
-trap 'rm -rf "$sandbox"' EXIT
+. "$(dirname "$0")/../../testing/e2e.sh"
 cd "$sandbox" || exit 1
 
 # Runs the tool; sets $status, $out and $err.
@@ -220,5 +213,4 @@ run dump empty.iff
 expect "no message table" 1 "" "iffstrings: empty.iff has no message table (STR# resource 0)"
 no_temporary_files "the end"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "iffstrings end-to-end: all passed"
+finish "iffstrings end-to-end: all passed"

@@ -19,14 +19,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=../../sample/game-state.sh
 source "$root/sample/game-state.sh"
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-sandbox=$(mktemp -d) || exit 1
-trap 'chmod -R u+w "$sandbox"; rm -rf "$sandbox"' EXIT
+source "$root/testing/e2e.sh"
 
 # compare NAME FOLDER [install-sample-game options]: installs the game in
 # C:\Program Files\FOLDER of a fresh prefix, previews the update, runs it,
@@ -119,8 +112,4 @@ status=$?
 grep -qx 'The update stops at line 24 \[genericversionquitifnotequal\].' "$sandbox/plan.no" ||
   fail "preview on 1.2: $(tail -3 "$sandbox/plan.no")"
 
-if ((failures)); then
-  echo "$failures failed" >&2
-  exit 1
-fi
-echo "preview: the plan is what the update did"
+finish "preview: the plan is what the update did"

@@ -11,14 +11,7 @@ export LC_ALL
 tool=$1
 sample=$2
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-sandbox=$(mktemp -d) || exit 1
-trap 'rm -rf "$sandbox"' EXIT
+. "$(dirname "$0")/../../testing/e2e.sh"
 cd "$sandbox" || exit 1
 cp -R "$sample" pkg || exit 1
 
@@ -96,8 +89,4 @@ case $out in usage:*) ;; *) fail "--help: $out" ;; esac
 run
 [ "$status" -eq 2 ] || fail "no folder: exit code $status, expected 2"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failed" >&2
-  exit 1
-fi
-echo "updatecheck: every case passed"
+finish "updatecheck: every case passed"
