@@ -6,7 +6,6 @@
 
 #include "strings/iff/iff_file.h"
 #include "strings/iff/testing/iff_image.h"
-#include "strings/iff/testing/scratch_folder.h"
 
 namespace strings {
 namespace {
@@ -52,11 +51,3 @@ BENCHMARK(BM_OpenLargeFile)
 
 }  // namespace
 }  // namespace strings
-
-int main(int argc, char** argv) {
-  iff_testing::ScratchFolder folder;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -10,7 +10,6 @@
 
 #include "strings/iff/iff_file.h"
 #include "strings/iff/iff_format.h"
-#include "strings/iff/testing/scratch_folder.h"
 
 namespace strings {
 namespace {
@@ -149,11 +148,3 @@ BENCHMARK(BM_OpenTheResult)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace strings
-
-int main(int argc, char** argv) {
-  iff_testing::ScratchFolder folder;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "strings/iff/testing/iff_image.h"
-#include "strings/iff/testing/scratch_folder.h"
 #include "strings/iff/testing/str_data.h"
 #include "strings/messages/message_file.h"
 #include "strings/messages/message_text.h"
@@ -101,11 +100,3 @@ BENCHMARK(BM_MessageTableMemory)
 
 }  // namespace
 }  // namespace strings
-
-int main(int argc, char** argv) {
-  iff_testing::ScratchFolder folder;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
