@@ -168,14 +168,19 @@ bool SameContents(const std::string& a, const std::string& b, bool* same,
     return false;
   }
   *same = first->Size() == second->Size();
-  std::vector<uint8_t> x(1 << 20), y(1 << 20);
-  for (uint64_t at = 0; *same && at < first->Size(); at += x.size()) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(x.size(), first->Size() - at));
-    if (!first->ReadAt(at, x.data(), n) || !second->ReadAt(at, y.data(), n)) {
+  if (!*same) return true;
+  // Buffers no larger than the files and left uninitialized: most files of
+  // a tree are small and unchanged, and zeroing megabytes for each of them
+  // would cost more than reading them.
+  const size_t chunk = static_cast<size_t>(std::min<uint64_t>(1 << 20, first->Size()));
+  const std::unique_ptr<uint8_t[]> x(new uint8_t[chunk]), y(new uint8_t[chunk]);
+  for (uint64_t at = 0; *same && at < first->Size(); at += chunk) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk, first->Size() - at));
+    if (!first->ReadAt(at, x.get(), n) || !second->ReadAt(at, y.get(), n)) {
       *error = "cannot read " + a + " or " + b + ErrorText();
       return false;
     }
-    *same = std::equal(x.begin(), x.begin() + n, y.begin());
+    *same = std::equal(x.get(), x.get() + n, y.get());
   }
   return true;
 }

@@ -143,6 +143,34 @@ TEST_F(BuilderTest, PatchBesideAFolderOfASimilarNameIsWritten) {
   EXPECT_TRUE(BuildPatchFile(options_, {}, &summary, &error)) << error;
 }
 
+// Files are compared in chunks of 1 MiB: a difference in any chunk, or in
+// the size alone, makes an entry; files equal to the last byte, empty ones
+// included, make none.
+TEST_F(BuilderTest, FilesEqualToTheLastByteGetNoEntry) {
+  const std::string big = Random((1 << 20) + 1, 7);
+  std::string last_differs = big;
+  last_differs.back() ^= 1;
+  const struct {
+    const char* name;
+    std::string old_text, new_text;
+  } files[] = {
+      {"empty.txt", "", ""},
+      {"big.bin", big, big},
+      {"last.bin", big, last_differs},
+      {"longer.txt", "text", "text and more"},
+  };
+  for (const auto& f : files) {
+    box_.WriteText(std::string("old\\") + f.name, f.old_text);
+    box_.WriteText(std::string("new\\") + f.name, f.new_text);
+  }
+  BuildSummary summary;
+  std::string error;
+  ASSERT_TRUE(BuildPatchFile(options_, {}, &summary, &error)) << error;
+  // Besides Game.exe and main.pak changed, and same.txt equal.
+  EXPECT_EQ(summary.changed, 4u);
+  EXPECT_EQ(summary.unchanged, 3u);
+}
+
 TEST(KeyBelowLocalMachine, DropsTheNameOfTheRootKey) {
   const struct {
     const char* given;
