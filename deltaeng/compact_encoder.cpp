@@ -57,32 +57,48 @@ class Matcher {
     return at + offset >= 0 && at + offset < old_size_ && old_[at + offset] == new_[at];
   }
 
-  int64_t CommonLength(int64_t old_at, int64_t new_at) const {
-    int64_t n = 0;
+  // The bytes the old file from |old_at| and the new one from |new_at| have
+  // in common, the first |known| of them known to be equal.
+  int64_t CommonLength(int64_t old_at, int64_t new_at, int64_t known) const {
+    int64_t n = known;
     const int64_t limit = std::min(old_size_ - old_at, new_size_ - new_at);
+    // Eight bytes at a time up to the word that differs.
+    for (uint64_t a = 0, b = 0; n + 8 <= limit; n += 8) {
+      std::memcpy(&a, old_ + old_at + n, 8);
+      std::memcpy(&b, new_ + new_at + n, 8);
+      if (a != b) break;
+    }
     while (n < limit && old_[old_at + n] == new_[new_at + n]) ++n;
     return n;
   }
 
-  // The longest prefix of the new file from |at| found in the old file.
+  // The longest prefix of the new file from |at| found in the old file, by
+  // a binary search over the suffix array. Every suffix between the two
+  // bounds shares with the prefix at least as many bytes as the bound that
+  // shares fewer, so each comparison starts after them.
   int64_t Longest(int64_t at, int64_t* where) const {
     if (old_size_ == 0) {
       *where = 0;
       return 0;
     }
     int64_t low = 0, high = old_size_ - 1;
+    int64_t low_common = CommonLength(sa_[low], at, 0);
+    int64_t high_common = CommonLength(sa_[high], at, 0);
     while (high - low > 1) {
       const int64_t middle = low + (high - low) / 2;
       const int64_t suffix = sa_[middle];
-      const int64_t n = std::min(old_size_ - suffix, new_size_ - at);
-      if (std::memcmp(old_ + suffix, new_ + at, static_cast<size_t>(n)) < 0)
+      const int64_t common = CommonLength(suffix, at, std::min(low_common, high_common));
+      if (common < std::min(old_size_ - suffix, new_size_ - at) &&
+          old_[suffix + common] < new_[at + common]) {
         low = middle;
-      else
+        low_common = common;
+      } else {
         high = middle;
+        high_common = common;
+      }
     }
-    const int64_t a = CommonLength(sa_[low], at), b = CommonLength(sa_[high], at);
-    *where = a >= b ? sa_[low] : sa_[high];
-    return std::max(a, b);
+    *where = low_common >= high_common ? sa_[low] : sa_[high];
+    return std::max(low_common, high_common);
   }
 
   // Ends the step from (last_scan, last_match) at the match (scan, match):
@@ -153,10 +169,15 @@ bool EncodeCompact(const uint8_t* old_file, size_t old_size, const uint8_t* new_
   matcher.Run(progress);
   const std::vector<uint8_t>* streams[compact::kStreams] = {
       &matcher.control, &matcher.difference, &matcher.extra};
+  // The extra stream holds bytes of the new file; the other two, integers
+  // of varying length and bytes at the places that changed.
+  const LzmaModel models[compact::kStreams] = {kLzmaModelUnaligned, kLzmaModelUnaligned,
+                                               kLzmaModelGeneral};
   std::vector<uint8_t> packed[compact::kStreams];
   compact::Header header;
   for (int i = 0; i < compact::kStreams; ++i) {
-    if (!PackLzma(streams[i]->data(), streams[i]->size(), kMaxCompactDictionary, &packed[i]))
+    if (!PackLzma(streams[i]->data(), streams[i]->size(), kMaxCompactDictionary, &packed[i],
+                  models[i]))
       return false;
     header.unpacked[i] = streams[i]->size();
     header.packed[i] = packed[i].size();

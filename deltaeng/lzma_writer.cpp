@@ -38,7 +38,7 @@ size_t WriteOutput(void* p, const void* data, size_t size) {
 }  // namespace
 
 bool PackLzma(const uint8_t* data, size_t size, uint32_t max_dictionary,
-              std::vector<uint8_t>* out) {
+              std::vector<uint8_t>* out, LzmaModel model) {
   out->clear();
   if (size == 0) return true;
   CLzmaEncProps props;
@@ -46,9 +46,9 @@ bool PackLzma(const uint8_t* data, size_t size, uint32_t max_dictionary,
   props.level = 9;
   props.dictSize = max_dictionary;
   props.reduceSize = size < UINT32_MAX ? static_cast<UInt32>(size) : UINT32_MAX;
-  props.lc = 3;
-  props.lp = 0;
-  props.pb = 2;
+  props.lc = model.lc;
+  props.lp = model.lp;
+  props.pb = model.pb;
   props.fb = 273;
   props.numThreads = 1;
   CLzmaEncHandle encoder = LzmaEnc_Create(&g_lzma_allocator);

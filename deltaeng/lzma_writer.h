@@ -8,10 +8,21 @@
 
 namespace deltaeng {
 
+// How the literals are modelled: |lc| high bits of the byte before as
+// context, |lp| and |pb| low bits of the position. The first suits files
+// in general; the second suits data without a useful alignment, such as
+// the difference and control streams of a compact delta, whose bytes
+// follow no fixed stride.
+struct LzmaModel {
+  int lc, lp, pb;
+};
+constexpr LzmaModel kLzmaModelGeneral = {3, 0, 2};
+constexpr LzmaModel kLzmaModelUnaligned = {1, 0, 0};
+
 // Sets *out to the stream of |size| bytes at |data|, with a dictionary of
 // at most |max_dictionary| bytes (and no larger than the data needs); no
 // bytes at all for no data. False when the encoder ran out of memory.
 bool PackLzma(const uint8_t* data, size_t size, uint32_t max_dictionary,
-              std::vector<uint8_t>* out);
+              std::vector<uint8_t>* out, LzmaModel model = kLzmaModelGeneral);
 
 }  // namespace deltaeng
