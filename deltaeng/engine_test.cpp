@@ -15,6 +15,7 @@
 #include "deltaeng/engine_test_callback.h"
 #include "deltaeng/test_data.h"
 #include "deltaeng/vcdiff_encoder.h"
+#include "deltaeng/x86_branches.h"
 #include "deltaeng/xxh64.h"
 #include "platform/conformance/sandbox.h"
 #include "platform/file_system.h"
@@ -313,6 +314,71 @@ TEST_F(EngineTest, DamagedPatchesChangeNothing) {
   }
   EXPECT_GT(damaged, static_cast<int>(patch.size() * 2 - 20));
   EXPECT_LT(applied, 20);
+}
+
+// A program whose delta is made under the x86 branch transform: applied
+// with its code ranges as they are; refused with result 3 and nothing
+// changed when they are damaged in any way.
+TEST_F(EngineTest, AppliesTransformedDeltasAndRefusesDamagedCodeRanges) {
+  const std::vector<uint8_t> old_code = X86Code(60, 0, 41), new_code = X86Code(60, 9, 41);
+  const std::vector<uint8_t> old_file = PeProgram(0x14C, old_code);
+  const std::vector<uint8_t> new_file = PeProgram(0x14C, new_code);
+  const CodeRanges old_ranges = {{0x400, uint32_t(old_code.size())}};
+  const CodeRanges new_ranges = {{0x400, uint32_t(new_code.size())}};
+  std::vector<uint8_t> before = old_file, after = new_file;
+  TransformX86Branches(old_ranges, 0, before.data(), before.size(), BranchDirection::kToAbsolute);
+  TransformX86Branches(new_ranges, 0, after.data(), after.size(), BranchDirection::kToAbsolute);
+  MemoryWriter delta;
+  ASSERT_TRUE(EncodeVcdiff(before.data(), before.size(), after.data(), after.size(), delta));
+  // The patch whose entry's data is |head|, then the delta.
+  auto patch = [&](const std::string& head) {
+    PatchTable table;
+    table.product = "Sample Game";
+    PatchEntry e;
+    e.path = "Game.exe";
+    e.transform = Transform::kX86Branches;
+    e.old_size = old_file.size();
+    e.old_hash = Xxh64::Of(old_file.data(), old_file.size());
+    e.new_size = new_file.size();
+    e.new_hash = Xxh64::Of(new_file.data(), new_file.size());
+    table.entries.push_back(e);
+    std::vector<uint8_t> data(head.begin(), head.end());
+    data.insert(data.end(), delta.bytes.begin(), delta.bytes.end());
+    return AssemblePatch(table, {data});
+  };
+  const Tree old_tree = {{"Game.exe", Str(old_file)}}, new_tree = {{"Game.exe", Str(new_file)}};
+  Lay(old_tree);
+  PutPatch(patch(EncodeCodeRanges(old_ranges, new_ranges)));
+  ASSERT_EQ(Run(PatchAndFolder()), kResultDone) << script_.all();
+  EXPECT_EQ(Snapshot(), new_tree);
+
+  const uint32_t end = uint32_t(old_file.size());
+  std::string too_many = EncodeCodeRanges(old_ranges, new_ranges);
+  too_many[3] = char(0x80);
+  const struct {
+    const char* what;
+    std::string head;
+  } cases[] = {
+      {"out of order", EncodeCodeRanges({{0x800, 0x10}, {0x400, 0x10}}, new_ranges)},
+      {"overlapping", EncodeCodeRanges({{0x400, 0x20}, {0x410, 0x20}}, new_ranges)},
+      {"beyond the file", EncodeCodeRanges({{0x400, end - 0x3FF}}, new_ranges)},
+      {"count too big", too_many},
+  };
+  for (const auto& c : cases) {
+    Lay(old_tree);
+    PutPatch(patch(c.head));
+    EXPECT_EQ(Run(PatchAndFolder()), kResultPatchDamaged) << c.what << "\n" << script_.all();
+    EXPECT_NE(script_.all().find("code range"), std::string::npos) << c.what << "\n" << script_.all();
+    EXPECT_EQ(Snapshot(), old_tree) << c.what;
+  }
+  // Data that ends inside the code ranges.
+  delta.bytes.clear();
+  Lay(old_tree);
+  PutPatch(patch(EncodeCodeRanges(old_ranges, new_ranges).substr(0, 10)));
+  EXPECT_EQ(Run(PatchAndFolder()), kResultPatchDamaged) << script_.all();
+  EXPECT_NE(script_.all().find("code ranges of a delta are cut off"), std::string::npos)
+      << script_.all();
+  EXPECT_EQ(Snapshot(), old_tree);
 }
 
 TEST_F(EngineTest, AnAbortAtAnyCallLeavesEverythingAsItWas) {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "deltaeng/block_cache.h"
 #include "deltaeng/compact_decoder.h"
 #include "deltaeng/lzma_reader.h"
 #include "deltaeng/vcdiff_decoder.h"
+#include "deltaeng/x86_branches.h"
 
 namespace deltaeng {
 namespace {
@@ -37,14 +39,36 @@ Status Unpack(Reader& data, uint64_t size, Writer& out) {
   return status.ok() ? stream.Finish() : status;
 }
 
+Status DecodeDelta(const PatchEntry& entry, Reader& delta, Reader& old_file, Writer& out) {
+  if (entry.method == Method::kCompact) return DecodeCompact(delta, old_file, entry.new_size, out);
+  return DecodeVcdiff(delta, old_file, out);
+}
+
+// The code ranges first, then the delta between the transformed files: the
+// old file is transformed block by block as the cache loads it, and the new
+// one restored block by block as it is written.
+Status DecodeX86Delta(const PatchEntry& entry, Reader& data, Reader& old_file, Writer& out) {
+  CodeRanges old_code, new_code;
+  uint64_t head = 0;
+  Status status =
+      ReadCodeRanges(data, old_file.Size(), entry.new_size, &old_code, &new_code, &head);
+  if (!status.ok()) return status;
+  SliceReader delta(data, head, data.Size() - head);
+  const X86BranchFilter filter(std::move(old_code));
+  CachedReader transformed(old_file, &filter);
+  X86RestoringWriter restoring(out, std::move(new_code), entry.new_size);
+  return DecodeDelta(entry, delta, transformed, restoring);
+}
+
 }  // namespace
 
 Status DecodeEntryData(const PatchEntry& entry, Reader& data, Reader& old_file,
                        Writer& out) {
   if (entry.operation == Operation::kDelta) {
-    if (entry.method == Method::kCompact)
-      return DecodeCompact(data, old_file, entry.new_size, out);
-    return DecodeVcdiff(data, old_file, out);
+    if (entry.transform == Transform::kX86Branches)
+      return DecodeX86Delta(entry, data, old_file, out);
+    CachedReader cached(old_file);
+    return DecodeDelta(entry, data, cached, out);
   }
   if (entry.method == Method::kLzma) return Unpack(data, entry.new_size, out);
   return CopyAll(data, out);

@@ -9,7 +9,8 @@
 namespace deltaeng {
 
 // Writes the new file of |entry| to |out| from its |data|; |old_file| is
-// the file that a delta changes (an add entry does not read it).
+// the file that a delta changes (an add entry does not read it), read
+// through a block cache, so that memory stays bounded whatever its size.
 Status DecodeEntryData(const PatchEntry& entry, Reader& data, Reader& old_file,
                        Writer& out);
 

@@ -5,7 +5,6 @@
 #include <set>
 #include <vector>
 
-#include "deltaeng/block_cache.h"
 #include "deltaeng/entry_data.h"
 #include "deltaeng/entry_path.h"
 #include "deltaeng/helper_names.h"
@@ -280,8 +279,7 @@ class Transaction {
       if (!old_file) {
         status = Status::ReadFailed(p.target + " cannot be read" + platform::ErrorSuffix(error));
       } else {
-        CachedReader old_bytes(*old_file);
-        status = DecodeEntryData(e, data, old_bytes, *out);
+        status = DecodeEntryData(e, data, *old_file, *out);
       }
     } else {
       MemoryReader no_old_file(nullptr, 0);

@@ -23,7 +23,10 @@ enum class Operation : uint8_t { kDelta = 1, kAdd = 2, kDelete = 3 };
 // as it is.
 enum class Method : uint8_t { kPlain = 0, kCompact = 1, kLzma = 2 };
 
-enum class Transform : uint8_t { kNone = 0 };
+// How a delta entry's files are seen while its delta is made and applied.
+// kX86Branches: the near calls and jumps of x86 code hold their targets
+// (x86_branches.h).
+enum class Transform : uint8_t { kNone = 0, kX86Branches = 1 };
 
 // The largest LZMA dictionaries a reader accepts: of an added file, and of
 // each of the three streams of a compact delta, decoded side by side.

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the patch file reader and to the delta decoders:
 // as a whole VCDIFF delta, as a whole compact delta, and as the data of
 // every delta and add entry of a patch that reads well, decoded by the
-// entry's method. The old file is a fixed pattern.
+// entry's method and transform. The old file is a fixed pattern.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

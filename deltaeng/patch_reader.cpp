@@ -51,7 +51,10 @@ class TableCursor {
 // Whether |method| and |transform| are values this reader knows that fit
 // |operation|.
 bool MethodFits(Operation operation, uint64_t method, uint64_t transform) {
-  if (transform != static_cast<uint64_t>(Transform::kNone)) return false;
+  if (transform != static_cast<uint64_t>(Transform::kNone) &&
+      (operation != Operation::kDelta ||
+       transform != static_cast<uint64_t>(Transform::kX86Branches)))
+    return false;
   switch (operation) {
     case Operation::kDelta:
       return method == static_cast<uint64_t>(Method::kPlain) ||

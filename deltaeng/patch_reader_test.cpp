@@ -134,10 +134,12 @@ TEST(PatchReader, RefusesBrokenTables) {
   }
 }
 
-// The sample with a compact delta and a compressed added file.
+// The sample with a compact delta under the x86 branch transform and a
+// compressed added file.
 PatchTable MethodTable() {
   PatchTable table = SampleTable();
   table.entries[0].method = Method::kCompact;
+  table.entries[0].transform = Transform::kX86Branches;
   table.entries[1].method = Method::kLzma;
   return table;
 }
@@ -148,6 +150,7 @@ TEST(PatchReader, ReadsTheMethodOfEachEntry) {
   Status status = Read(methods, &read);
   ASSERT_TRUE(status.ok()) << status.message;
   EXPECT_EQ(read.entries[0].method, Method::kCompact);
+  EXPECT_EQ(read.entries[0].transform, Transform::kX86Branches);
   EXPECT_EQ(read.entries[1].method, Method::kLzma);
   EXPECT_EQ(read.entries[1].data_size, 7u);  // compressed: not the new size
   EXPECT_EQ(read.entries[2].method, Method::kPlain);
@@ -175,7 +178,7 @@ TEST(PatchReader, RefusesMethodsAndTransformsItDoesNotKnow) {
       {"unknown method", with(first + 1, 3)},
       {"compressed delta", with(first + 1, uint8_t(Method::kLzma))},
       {"compact add", with(second + 1, uint8_t(Method::kCompact))},
-      {"x86 transform, not known yet", with(first + 2, 1)},
+      {"unknown transform", with(first + 2, 2)},
       {"transform of an add", with(second + 2, 1)},
   };
   PatchTable table;

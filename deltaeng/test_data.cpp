@@ -1,5 +1,7 @@
 #include "deltaeng/test_data.h"
 
+#include <algorithm>
+
 namespace deltaeng {
 
 uint64_t TestRandom::Next() {
@@ -62,6 +64,76 @@ std::vector<uint8_t> CodeLike(size_t size, uint32_t shift, uint64_t seed) {
   }
   out.resize(size);
   return out;
+}
+
+std::vector<uint8_t> X86Code(size_t functions, size_t inserted, uint64_t seed) {
+  TestRandom random(seed);
+  std::vector<uint8_t> code;
+  std::vector<size_t> starts;
+  for (size_t f = 0; f < functions; ++f) {
+    if (f == functions / 2) code.insert(code.end(), inserted, 0x90);
+    starts.push_back(code.size());
+    for (int i = 0; i < 8; ++i) {
+      for (int j = 0; j < 12; ++j) code.push_back(uint8_t(random.Below(0xE0)));
+      const size_t target = starts[random.Below(std::min<size_t>(starts.size(), 16))];
+      code.push_back(0xE8);
+      const uint32_t distance = uint32_t(target - (code.size() + 4));
+      for (int k = 0; k < 4; ++k) code.push_back(uint8_t(distance >> (8 * k)));
+    }
+  }
+  return code;
+}
+
+namespace {
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint64_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+}  // namespace
+
+std::vector<uint8_t> PeProgram(uint16_t machine, const std::vector<uint8_t>& code) {
+  std::vector<uint8_t> f(0x400, 0);
+  f[0] = 'M', f[1] = 'Z';
+  Put32(f, 0x3C, 0x80);
+  Put32(f, 0x80, 0x00004550);
+  f[0x84] = uint8_t(machine), f[0x85] = uint8_t(machine >> 8);
+  f[0x86] = 2;     // sections
+  f[0x94] = 0xE0;  // optional header size
+  const size_t table = 0x80 + 24 + 0xE0;
+  Put32(f, table + 16, code.size()), Put32(f, table + 20, 0x400);
+  Put32(f, table + 36, 0x60000020);  // code, executed, read
+  Put32(f, table + 56, 0x200), Put32(f, table + 60, 0x400 + code.size());
+  Put32(f, table + 76, 0xC0000040);  // data, read, written
+  f.insert(f.end(), code.begin(), code.end());
+  f.resize(f.size() + 0x200, 0xDA);
+  return f;
+}
+
+std::vector<uint8_t> ElfProgram(bool wide, uint16_t machine, const std::vector<uint8_t>& code) {
+  std::vector<uint8_t> f(0x200, 0);
+  Put32(f, 0, 0x464C457F);
+  f[4] = wide ? 2 : 1, f[5] = 1;  // class, little-endian
+  f[18] = uint8_t(machine);
+  f.insert(f.end(), code.begin(), code.end());
+  f.resize((f.size() + 0x100 + 15) / 16 * 16, 0xDA);
+  const size_t entry = wide ? 64 : 40, table = f.size();
+  Put32(f, wide ? 0x28 : 0x20, table);
+  f[wide ? 0x3A : 0x2E] = uint8_t(entry);
+  f[wide ? 0x3C : 0x30] = 3;
+  f.resize(table + 3 * entry, 0);
+  struct Section { uint32_t type, flags; size_t offset, size; };
+  const Section sections[] = {{1, 6, 0x200, code.size()},           // bits, executed
+                              {1, 3, 0x200 + code.size(), 0x100},   // bits, written
+                              {8, 6, 0x300 + code.size(), 0x100}};  // no bits
+  for (size_t i = 0; i < 3; ++i) {
+    const size_t s = table + i * entry;
+    Put32(f, s + 4, sections[i].type);
+    Put32(f, s + 8, sections[i].flags);
+    Put32(f, s + (wide ? 0x18 : 0x10), sections[i].offset);
+    Put32(f, s + (wide ? 0x20 : 0x14), sections[i].size);
+  }
+  return f;
 }
 
 }  // namespace deltaeng

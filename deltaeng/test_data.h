@@ -32,6 +32,21 @@ std::vector<uint8_t> Edited(const std::vector<uint8_t>& old, double fraction,
 // a linker does to moved code.
 std::vector<uint8_t> CodeLike(size_t size, uint32_t shift, uint64_t seed);
 
+// Code of |functions| functions of random bytes, each calling some of the
+// first ones with near calls (E8); |inserted| bytes go in after the first
+// half, so that every later call to an earlier function changes its
+// distance, as in a program rebuilt after a change.
+std::vector<uint8_t> X86Code(size_t functions, size_t inserted, uint64_t seed);
+
+// A PE file for |machine| (0x14C i386, 0x8664 x86-64) with two sections:
+// |code| at 0x400, then 0x200 bytes of data.
+std::vector<uint8_t> PeProgram(uint16_t machine, const std::vector<uint8_t>& code);
+
+// An ELF file of 32 or 64 (|wide|) bits for |machine| (3 i386, 62
+// x86-64) with three sections: |code| at 0x200 (executed), 0x100 bytes of
+// data, and an executed section without bytes; the section table last.
+std::vector<uint8_t> ElfProgram(bool wide, uint16_t machine, const std::vector<uint8_t>& code);
+
 }  // namespace deltaeng
 
 #include <string>

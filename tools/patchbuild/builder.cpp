@@ -7,10 +7,12 @@
 
 #include "deltaeng/compact_encoder.h"
 #include "deltaeng/entry_path.h"
+#include "deltaeng/executable_code.h"
 #include "deltaeng/lzma_writer.h"
 #include "deltaeng/patch_format.h"
 #include "deltaeng/seam_files.h"
 #include "deltaeng/vcdiff_encoder.h"
+#include "deltaeng/x86_delta.h"
 #include "deltaeng/xxh64.h"
 #include "platform/error_text.h"
 #include "platform/file_system.h"
@@ -185,22 +187,43 @@ bool SameContents(const std::string& a, const std::string& b, bool* same,
   return true;
 }
 
-// Makes both kinds of delta from |before| to |after| and keeps the smaller
-// in *data, setting the entry's method. Told how far it is, from 0 to 1.
+// Makes a VCDIFF delta and a compact one from |before| to |after|, and for
+// x86 programs a compact one under the x86 branch transform too, and keeps
+// the smallest in *data, setting the entry's method and transform. Told how
+// far it is, from 0 to 1.
 bool SmallestDelta(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
                    PatchEntry* e, std::vector<uint8_t>* data,
                    const std::function<void(double)>& progress) {
+  const deltaeng::CodeRanges old_code = deltaeng::FindX86Code(before.data(), before.size());
+  const deltaeng::CodeRanges new_code = deltaeng::FindX86Code(after.data(), after.size());
+  const bool x86 = !old_code.empty() && !new_code.empty();
+  const double steps = x86 ? 3 : 2;
   const double size = after.empty() ? 1 : double(after.size());
+  auto step = [&](int i) {
+    return [&progress, i, steps, size](uint64_t done) { progress((i + done / size) / steps); };
+  };
   deltaeng::MemoryWriter vcdiff;
   deltaeng::EncodeVcdiff(before.data(), before.size(), after.data(), after.size(), vcdiff,
-                         [&](uint64_t done) { progress(done / size / 2); });
+                         step(0));
   if (!deltaeng::EncodeCompact(before.data(), before.size(), after.data(), after.size(), data,
-                               [&](uint64_t done) { progress(0.5 + done / size / 2); }))
+                               step(1)))
     return false;
   e->method = deltaeng::Method::kCompact;
+  e->transform = deltaeng::Transform::kNone;
+  if (x86) {
+    std::vector<uint8_t> transformed;
+    if (!deltaeng::EncodeX86Compact(before.data(), before.size(), old_code, after.data(),
+                                    after.size(), new_code, &transformed, step(2)))
+      return false;
+    if (transformed.size() < data->size()) {
+      *data = std::move(transformed);
+      e->transform = deltaeng::Transform::kX86Branches;
+    }
+  }
   if (vcdiff.bytes.size() <= data->size()) {
     *data = std::move(vcdiff.bytes);
     e->method = deltaeng::Method::kPlain;
+    e->transform = deltaeng::Transform::kNone;
   }
   return true;
 }

@@ -226,6 +226,10 @@ TEST_F(BuilderTest, KeepsTheSmallestMethodForEachFile) {
   box_.WriteText("old\\Game.exe", Text(deltaeng::CodeLike(60000, 0, 5)));
   box_.WriteText("game\\Game.exe", Text(deltaeng::CodeLike(60000, 0, 5)));
   box_.WriteText("new\\Game.exe", Text(deltaeng::CodeLike(60000, 32, 5)));
+  // A program whose calls all moved: turned into targets, they match again.
+  const std::string tool = Text(deltaeng::PeProgram(0x8664, deltaeng::X86Code(300, 0, 6)));
+  for (const char* side : {"old", "game"}) box_.WriteText(std::string(side) + "\\Tool.dll", tool);
+  box_.WriteText("new\\Tool.dll", Text(deltaeng::PeProgram(0x8664, deltaeng::X86Code(300, 37, 6))));
   for (const char* side : {"old", "game"}) box_.WriteText(std::string(side) + "\\readme.txt", "version 1\n");
   box_.WriteText("new\\readme.txt", "version 2\n");
   box_.WriteText("new\\Data\\Added\\zeros.bin", std::string(50000, '\0'));
@@ -241,8 +245,10 @@ TEST_F(BuilderTest, KeepsTheSmallestMethodForEachFile) {
   const struct {
     const char* path;
     deltaeng::Method method;
+    deltaeng::Transform transform = deltaeng::Transform::kNone;
   } expected[] = {
       {"Game.exe", deltaeng::Method::kCompact},
+      {"Tool.dll", deltaeng::Method::kCompact, deltaeng::Transform::kX86Branches},
       {"readme.txt", deltaeng::Method::kPlain},
       {"Data\\Added\\new.txt", deltaeng::Method::kPlain},
       {"Data\\Added\\zeros.bin", deltaeng::Method::kLzma},
@@ -252,6 +258,7 @@ TEST_F(BuilderTest, KeepsTheSmallestMethodForEachFile) {
                                     [&](const deltaeng::PatchEntry& x) { return x.path == e.path; });
     ASSERT_NE(entry, table.entries.end()) << e.path;
     EXPECT_EQ(entry->method, e.method) << e.path;
+    EXPECT_EQ(entry->transform, e.transform) << e.path;
   }
   EXPECT_LT(summary.patch_bytes, 20000u);
 
@@ -260,7 +267,7 @@ TEST_F(BuilderTest, KeepsTheSmallestMethodForEachFile) {
   EXPECT_EQ(deltaeng::RunEngine(" \"" + options_.output + "\" \"" + box_.Path("game") + "\"",
                                 deltaeng::TestCallback), 0) << script.all();
   deltaeng::UseScript(nullptr);
-  for (const char* file : {"Game.exe", "readme.txt", "Data\\main.pak", "Data\\Added\\zeros.bin"})
+  for (const char* file : {"Game.exe", "Tool.dll", "readme.txt", "Data\\main.pak", "Data\\Added\\zeros.bin"})
     EXPECT_EQ(box_.ReadText(std::string("game\\") + file),
               box_.ReadText(std::string("new\\") + file)) << file;
 }
