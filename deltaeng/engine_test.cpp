@@ -98,6 +98,10 @@ class UnflushedFiles : public platform::FileSystemWrapper {
   UnflushedFiles() : FileSystemWrapper(platform::Files()) {}
   bool FlushFileBuffers(platform::Handle) override { return true; }
   bool FlushFolder(const std::string&) override { return true; }
+  bool FlushFilesAndFolders(const std::vector<std::string>&,
+                            const std::vector<std::string>&) override {
+    return true;
+  }
   bool MoveFileEx(const std::string& from, const std::string& to, uint32_t flags) override {
     return FileSystemWrapper::MoveFileEx(from, to, flags & ~platform::kMoveFileWriteThrough);
   }
@@ -434,6 +438,16 @@ class FailingFiles : public platform::FileSystemWrapper {
   bool FlushFileBuffers(platform::Handle f) override {
     if (Fails(kFlush)) { platform::SetLastError(platform::kErrorWriteFault); return false; }
     return FileSystemWrapper::FlushFileBuffers(f);
+  }
+  bool FlushFilesAndFolders(const std::vector<std::string>& files,
+                            const std::vector<std::string>& folders) override {
+    // A flush of written files; the last flush, of folders only, comes once
+    // the patch is complete and only keeps the journal when it fails.
+    if (!files.empty() && Fails(kFlush)) {
+      platform::SetLastError(platform::kErrorWriteFault);
+      return false;
+    }
+    return FileSystemWrapper::FlushFilesAndFolders(files, folders);
   }
   bool CreateDirectory(const std::string& p) override {
     if (Fails(kCreateFolder)) { platform::SetLastError(platform::kErrorDiskFull); return false; }

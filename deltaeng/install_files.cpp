@@ -1,6 +1,7 @@
 #include "deltaeng/install_files.h"
 
 #include <memory>
+#include <vector>
 
 #include "deltaeng/seam_files.h"
 #include "platform/file_system.h"
@@ -13,6 +14,13 @@ constexpr uint64_t kMaxJournalSize = 64u << 20;
 
 bool Missing(uint32_t error) {
   return error == platform::kErrorFileNotFound || error == platform::kErrorPathNotFound;
+}
+
+bool Move(const std::string& from, const std::string& to, bool replace,
+          uint32_t flags) {
+  platform::FileSystem& files = platform::Files();
+  flags |= replace ? platform::kMoveFileReplaceExisting : 0;
+  return files.LookUpMoveFileEx() && files.MoveFileEx(from, to, flags);
 }
 
 }  // namespace
@@ -31,10 +39,11 @@ bool ReadVersion(const std::string& path, FileVersion* version, uint32_t* error)
 }
 
 bool PlaceFile(const std::string& from, const std::string& to, bool replace) {
-  platform::FileSystem& files = platform::Files();
-  const uint32_t flags = platform::kMoveFileWriteThrough |
-                         (replace ? platform::kMoveFileReplaceExisting : 0);
-  return files.LookUpMoveFileEx() && files.MoveFileEx(from, to, flags);
+  return Move(from, to, replace, platform::kMoveFileWriteThrough);
+}
+
+bool PlaceFileUnflushed(const std::string& from, const std::string& to, bool replace) {
+  return Move(from, to, replace, 0);
 }
 
 bool RemoveFile(const std::string& path) {
@@ -42,12 +51,15 @@ bool RemoveFile(const std::string& path) {
 }
 
 bool FlushFolders(const std::set<std::string>& folders) {
-  bool ok = true;
+  platform::FileSystem& files = platform::Files();
+  std::vector<std::string> existing;
   for (const std::string& folder : folders) {
     // A folder that is gone has nothing to flush; its parent is in the set.
-    ok = (platform::Files().FlushFolder(folder) || Missing(platform::GetLastError())) && ok;
+    if (files.GetFileAttributes(folder) != platform::kInvalidFileAttributes ||
+        !Missing(platform::GetLastError()))
+      existing.push_back(folder);
   }
-  return ok;
+  return existing.empty() || files.FlushFilesAndFolders({}, existing);
 }
 
 std::string JournalPath(const std::string& folder) {
@@ -60,9 +72,9 @@ bool WriteJournal(const std::string& folder, const Journal& journal, uint32_t* e
   if (!out) return false;
   const std::string text = EncodeJournal(journal);
   out->Write(text.data(), text.size());
-  const bool written = out->Close();
+  const bool written = out->CloseUnflushed();
   *error = out->error();
-  if (written && platform::Files().FlushFolder(folder)) return true;
+  if (written && platform::Files().FlushFilesAndFolders({path}, {folder})) return true;
   if (written) *error = platform::GetLastError();
   platform::Files().DeleteFile(path);
   return false;

@@ -19,11 +19,15 @@ bool ReadVersion(const std::string& path, FileVersion* version, uint32_t* error)
 // only once the move is on disk.
 bool PlaceFile(const std::string& from, const std::string& to, bool replace);
 
+// The same move without waiting for the disk: for a caller that flushes
+// the folders of many moves at once afterwards (FlushFolders).
+bool PlaceFileUnflushed(const std::string& from, const std::string& to, bool replace);
+
 // Deletes |path|; true also when it or its folder is missing already.
 bool RemoveFile(const std::string& path);
 
-// Flushes the entries of each folder of |folders| that exists; false when
-// one failed.
+// Flushes the entries of each folder of |folders| that exists, all in one
+// flush; false when it failed.
 bool FlushFolders(const std::set<std::string>& folders);
 
 std::string JournalPath(const std::string& folder);

@@ -31,6 +31,7 @@ struct Plan {
   std::string backup;          // the old version, kept next to the target
   bool built = false;          // |temp| was made
   bool backed_up = false;      // |backup| holds the old version
+  bool backup_copied = false;  // |backup| is a copy, not a second name
   bool placed = false;         // the new version took the target's name, or
                                // the deleted file went to |backup|
 };
@@ -107,22 +108,26 @@ class Transaction {
   // The first existing part of |path| below the install folder that, once
   // symbolic links and junctions are followed, lies outside the folder's own
   // final path |folder_final|; empty when there is none. Links that stay
-  // inside the folder are followed like any other folder.
+  // inside the folder are followed like any other folder. A folder found
+  // inside once is not looked at again for the next paths through it.
   std::string LinkLeadingOut(const std::string& path,
-                             const std::string& folder_final) const {
+                             const std::string& folder_final) {
     platform::FileSystem& files = platform::Files();
     std::string folder_key = PathKey(folder_final);
     if (!folder_key.empty() && folder_key.back() == '\\') folder_key.pop_back();
     for (size_t end = path.find_first_of("\\/");;
          end = path.find_first_of("\\/", end + 1)) {
       const std::string part = InstallPath(folder_, path.substr(0, end));
+      const bool folder = end != std::string::npos;
+      if (folder && folders_inside_.count(PathKey(part)) != 0) continue;
       std::string final_path;
       if (!files.GetFinalPathName(part, &final_path)) return "";
       const std::string key = PathKey(final_path);
       const bool inside =
           key.compare(0, folder_key.size() + 1, folder_key + '\\') == 0;
       if (!inside) return part;
-      if (end == std::string::npos) return "";
+      if (!folder) return "";
+      folders_inside_.insert(PathKey(part));
     }
   }
 
@@ -237,16 +242,15 @@ class Transaction {
                : kResultAborted;
   }
 
-  // Makes the folders above |path| that are missing, remembering them.
+  // Makes the folders above |path| that are missing, remembering them;
+  // they reach the disk with the new files (FlushBuilt).
   bool MakeParents(const std::string& path) {
     for (size_t at = folder_.size() + 1; at < path.size(); ++at) {
       if (path[at] != '\\') continue;
       const std::string parent = path.substr(0, at);
       if (platform::Files().GetFileAttributes(parent) != platform::kInvalidFileAttributes)
         continue;
-      if (!platform::Files().CreateDirectory(parent) ||
-          !platform::Files().FlushFolder(FolderOf(parent)))
-        return false;
+      if (!platform::Files().CreateDirectory(parent)) return false;
       created_folders_.push_back(parent);
     }
     return true;
@@ -285,7 +289,8 @@ class Transaction {
       MemoryReader no_old_file(nullptr, 0);
       status = DecodeEntryData(e, data, no_old_file, *out);
     }
-    const bool closed = out->Close();
+    // Flushed with all the others before any of them takes its place.
+    const bool closed = out->CloseUnflushed();
     if (dialogue_.aborted()) return kResultAborted;
     if (status.fault == Fault::kDamaged || status.fault == Fault::kUnsupported)
       return Fail(kResultPatchDamaged, status.message + " (for " + e.path + ").");
@@ -354,11 +359,25 @@ class Transaction {
     return kResultDone;
   }
 
-  // Each name holds the old or the new version at every moment: the old
-  // version gets a second name first, then the new one is moved over the
-  // first name in one step, on disk before the next file's turn.
+  // Each name holds the old or the new version at every moment. Every old
+  // version to replace gets a second name first; then the new versions,
+  // those second names and the folders made reach the disk in one flush.
+  // From there on a stop at any moment leaves each file's new version on
+  // disk under its own name or its helper's, and its old version under
+  // its own name or its second one: the moves that follow need no flush
+  // each, only one at the end (EndJournal), before the journal goes.
   EngineResult Commit() {
     if (Progress("Replacing files") != kResultDone) return kResultAborted;
+    for (Plan& p : plans_) {
+      if (p.up_to_date || p.at_restart || p.entry->operation != Operation::kDelta) continue;
+      if (!KeepOldVersion(p))
+        return Fail(kResultFileFailed, "the old version of " + p.target + " cannot be kept" +
+                                           platform::ErrorSuffix(platform::GetLastError()) + ".");
+      p.backed_up = true;
+    }
+    if (!FlushBuilt())
+      return Fail(kResultFileFailed, "the new files in " + folder_ + " cannot be flushed to disk" +
+                                         platform::ErrorSuffix(platform::GetLastError()) + ".");
     for (Plan& p : plans_) {
       if (p.at_restart && !ReplaceAtRestart(p.temp, p.target))
         return Fail(kResultFileFailed, p.target + " is in use and cannot be replaced" + platform::ErrorSuffix(platform::GetLastError()) + ".");
@@ -367,17 +386,13 @@ class Transaction {
       if (p.up_to_date || p.at_restart) continue;
       switch (p.entry->operation) {
         case Operation::kDelta:
-          if (!KeepOldVersion(p))
-            return Fail(kResultFileFailed, "the old version of " + p.target + " cannot be kept" +
-                                               platform::ErrorSuffix(platform::GetLastError()) + ".");
-          p.backed_up = true;
-          p.placed = PlaceFile(p.temp, p.target, true);
+          p.placed = PlaceFileUnflushed(p.temp, p.target, true);
           break;
         case Operation::kAdd:
-          p.placed = PlaceFile(p.temp, p.target, false);
+          p.placed = PlaceFileUnflushed(p.temp, p.target, false);
           break;
         case Operation::kDelete:
-          p.placed = p.backed_up = PlaceFile(p.target, p.backup, false);
+          p.placed = p.backed_up = PlaceFileUnflushed(p.target, p.backup, false);
           break;
       }
       if (!p.placed)
@@ -388,21 +403,31 @@ class Transaction {
   }
 
   // A second name for the old version: a link where the file system has
-  // them, else a flushed copy.
-  bool KeepOldVersion(const Plan& p) {
+  // them, else a copy (flushed by FlushBuilt).
+  bool KeepOldVersion(Plan& p) {
     platform::FileSystem& files = platform::Files();
     if (files.CreateHardLink(p.backup, p.target)) return true;
     const uint32_t error = platform::GetLastError();
     if (error != platform::kErrorInvalidFunction && error != platform::kErrorNotSameDevice &&
         error != platform::kErrorAccessDenied)
       return false;
-    if (!files.CopyFile(p.target, p.backup, true)) return false;
-    const platform::Handle copy = files.CreateFile(p.backup, platform::kGenericWrite, 0,
-                                                   platform::kOpenExisting,
-                                                   platform::kFileAttributeNormal);
-    const bool flushed = copy != platform::kInvalidHandle && files.FlushFileBuffers(copy);
-    if (copy != platform::kInvalidHandle) files.CloseHandle(copy);
-    return flushed;
+    p.backup_copied = files.CopyFile(p.target, p.backup, true);
+    return p.backup_copied;
+  }
+
+  // The new versions, the copies of old ones, and the entries of their
+  // folders and of the folders made, on disk in one flush.
+  bool FlushBuilt() {
+    std::vector<std::string> files;
+    std::set<std::string> folders;
+    for (const Plan& p : plans_) {
+      if (p.built) files.push_back(p.temp);
+      if (p.backup_copied) files.push_back(p.backup);
+      if (p.built || p.backed_up) folders.insert(FolderOf(p.target));
+    }
+    for (const std::string& f : created_folders_) folders.insert(FolderOf(f));
+    return platform::Files().FlushFilesAndFolders(
+        files, std::vector<std::string>(folders.begin(), folders.end()));
   }
 
   EngineResult SendFileLines() {
@@ -500,6 +525,7 @@ class Transaction {
   Dialogue& dialogue_;
   std::vector<Plan> plans_;
   std::vector<std::string> created_folders_;
+  std::set<std::string> folders_inside_;  // keys of folders that LinkLeadingOut passed
   bool journal_written_ = false;
 };
 

@@ -116,10 +116,14 @@ bool SeamFileWriter::WriteThrough(const uint8_t* data, size_t size) {
   return error_ == 0;
 }
 
-bool SeamFileWriter::Close() {
+bool SeamFileWriter::Close() { return Finish(true); }
+
+bool SeamFileWriter::CloseUnflushed() { return Finish(false); }
+
+bool SeamFileWriter::Finish(bool flush) {
   Flush();
   // On disk before the file can be renamed into place.
-  if (error_ == 0 && !platform::Files().FlushFileBuffers(file_))
+  if (flush && error_ == 0 && !platform::Files().FlushFileBuffers(file_))
     error_ = platform::GetLastError();
   if (!platform::Files().CloseHandle(file_) && error_ == 0)
     error_ = platform::GetLastError();

@@ -49,6 +49,9 @@ class SeamFileWriter : public Writer {
   // Writes what is buffered, flushes the file to disk and closes it; false
   // when a write, the flush or the close failed, at any time.
   bool Close();
+  // The same without the flush, for a caller that flushes many files at
+  // once afterwards (FlushFilesAndFolders).
+  bool CloseUnflushed();
   // The Win32 error of the first failure.
   uint32_t error() const { return error_; }
   uint64_t size() const { return size_; }
@@ -58,6 +61,7 @@ class SeamFileWriter : public Writer {
   explicit SeamFileWriter(platform::Handle file) : file_(file) {}
   bool Flush();
   bool WriteThrough(const uint8_t* data, size_t size);
+  bool Finish(bool flush);
 
   platform::Handle file_;
   std::vector<uint8_t> buffer_;

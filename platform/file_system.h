@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/win32_values.h"
 
@@ -68,6 +69,14 @@ class FileSystem {
   // folder entries durable by itself (Windows, whose moves take
   // kMoveFileWriteThrough) it only checks that the folder exists.
   virtual bool FlushFolder(const std::string& path) = 0;
+  // Makes durable at once the data written to each file of |files| (as a
+  // FlushFileBuffers on it would) and the entries of each folder of
+  // |folders| (as FlushFolder would). Not a Win32 call: it lets a system
+  // that can flush a whole volume in one step (Linux) do that instead of
+  // one flush per file and folder. Every path must exist, the folders as
+  // folders; false with the error of the first failure.
+  virtual bool FlushFilesAndFolders(const std::vector<std::string>& files,
+                                    const std::vector<std::string>& folders) = 0;
   // CreateDirectoryA with default security: only the last folder is made.
   virtual bool CreateDirectory(const std::string& path) = 0;
   virtual bool RemoveDirectory(const std::string& path) = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -70,6 +71,10 @@ class FileSystemWrapper : public FileSystem {
   }
   bool FlushFolder(const std::string& path) override {
     return target_.FlushFolder(path);
+  }
+  bool FlushFilesAndFolders(const std::vector<std::string>& files,
+                            const std::vector<std::string>& folders) override {
+    return target_.FlushFilesAndFolders(files, folders);
   }
   bool CreateDirectory(const std::string& path) override {
     return target_.CreateDirectory(path);

@@ -252,6 +252,17 @@ bool CrashingFiles::FlushFolder(const std::string& path) {
   return true;
 }
 
+bool CrashingFiles::FlushFilesAndFolders(const std::vector<std::string>& files,
+                                         const std::vector<std::string>& folders) {
+  if (!Go() || !FileSystemWrapper::FlushFilesAndFolders(files, folders)) return false;
+  for (const std::string& path : files) {
+    const auto found = names_.find(Key(path));
+    if (found != names_.end()) durable_data_[found->second] = Read(path);
+  }
+  for (const std::string& path : folders) SyncFolder(path);
+  return true;
+}
+
 bool CrashingFiles::CreateDirectory(const std::string& path) {
   return Go() && FileSystemWrapper::CreateDirectory(path);
 }

@@ -10,6 +10,7 @@
 // - the names made, moved or removed in a folder since that folder was
 //   last flushed (FlushFolder, or a MoveFileEx with write-through of a
 //   name into or out of it), which go back to what they named then.
+// FlushFilesAndFolders counts as one call and flushes what it names.
 // Folders themselves are taken as made and removed durably. The model
 // follows files by identity, so that a second name (a hard link, a move)
 // shares the fate of the file it names.
@@ -19,6 +20,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/file_system_wrapper.h"
 
@@ -59,6 +61,8 @@ class CrashingFiles : public platform::FileSystemWrapper {
   bool DeleteFile(const std::string& path) override;
   bool CreateHardLink(const std::string& path, const std::string& existing) override;
   bool FlushFolder(const std::string& path) override;
+  bool FlushFilesAndFolders(const std::vector<std::string>& files,
+                            const std::vector<std::string>& folders) override;
   bool CreateDirectory(const std::string& path) override;
   bool RemoveDirectory(const std::string& path) override;
   uint32_t GetFileAttributes(const std::string& path) override;

@@ -462,6 +462,19 @@ bool MemoryFileSystem::FlushFolder(const std::string& path) {
   return node->folder || Fail(platform::kErrorDirectory);
 }
 
+bool MemoryFileSystem::FlushFilesAndFolders(const std::vector<std::string>& files,
+                                            const std::vector<std::string>& folders) {
+  for (const std::string& path : files) {
+    const Node* node = Find(path);
+    if (node == nullptr) return Fail(kErrorFileNotFound);
+    if (node->folder) return Fail(platform::kErrorAccessDenied);
+  }
+  for (const std::string& path : folders) {
+    if (!FlushFolder(path)) return false;
+  }
+  return true;
+}
+
 bool MemoryFileSystem::CreateDirectory(const std::string& path) {
   const std::string normalized = Normalize(path);
   if (Find(path) != nullptr) return Fail(kErrorAlreadyExists);

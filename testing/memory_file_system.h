@@ -68,6 +68,8 @@ class MemoryFileSystem : public platform::FileSystem {
                       const std::string& existing) override;
   // Everything here is as durable as it will ever be.
   bool FlushFolder(const std::string& path) override;
+  bool FlushFilesAndFolders(const std::vector<std::string>& files,
+                            const std::vector<std::string>& folders) override;
   bool CreateDirectory(const std::string& path) override;
   bool RemoveDirectory(const std::string& path) override;
   uint32_t GetFileAttributes(const std::string& path) override;

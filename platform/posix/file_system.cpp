@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "platform/backend.h"
@@ -156,6 +157,8 @@ class PosixFileSystem final : public FileSystem {
   bool CreateHardLink(const std::string& path,
                       const std::string& existing) override;
   bool FlushFolder(const std::string& path) override;
+  bool FlushFilesAndFolders(const std::vector<std::string>& files,
+                            const std::vector<std::string>& folders) override;
   bool CreateDirectory(const std::string& path) override;
   bool RemoveDirectory(const std::string& path) override;
   uint32_t GetFileAttributes(const std::string& path) override;
@@ -604,6 +607,36 @@ bool PosixFileSystem::FlushFolder(const std::string& path) {
   if (!S_ISDIR(status.st_mode)) return Fail(kErrorDirectory);
   const int error = SyncFolder(mapped.linux_path);
   return error == 0 ? Succeed() : FailWithErrno(error);
+}
+
+// One syncfs per file system holds every file's data and every folder's
+// entries: far cheaper than an fsync each, which commits the file
+// system's log once per call.
+bool PosixFileSystem::FlushFilesAndFolders(const std::vector<std::string>& files,
+                                           const std::vector<std::string>& folders) {
+  std::map<dev_t, std::string> volumes;  // device -> a path on it
+  for (const std::vector<std::string>* paths : {&files, &folders}) {
+    const bool want_folder = paths == &folders;
+    for (const std::string& path : *paths) {
+      MappedPath mapped;
+      if (!Map(path, &mapped)) return false;
+      struct stat status;
+      if (stat(mapped.linux_path.c_str(), &status) != 0) {
+        return FailOnPath(errno, mapped);
+      }
+      if (want_folder && !S_ISDIR(status.st_mode)) return Fail(kErrorDirectory);
+      if (!want_folder && S_ISDIR(status.st_mode)) return Fail(kErrorAccessDenied);
+      volumes.emplace(status.st_dev, mapped.linux_path);
+    }
+  }
+  for (const auto& [device, linux_path] : volumes) {
+    const int fd = open(linux_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return FailWithErrno(errno);
+    const int error = syncfs(fd) == 0 ? 0 : errno;
+    close(fd);
+    if (error != 0) return FailWithErrno(error);
+  }
+  return Succeed();
 }
 
 bool PosixFileSystem::CreateDirectory(const std::string& path) {

@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -135,8 +137,9 @@ class Win32FileSystem final : public FileSystem {
     return ::CreateHardLinkA(path.c_str(), existing.c_str(), nullptr) != FALSE;
   }
 
-  // NTFS logs its folder entries itself; the moves that must last take
-  // MOVEFILE_WRITE_THROUGH.
+  // NTFS logs its folder entries itself, in order; a move that must last
+  // by itself takes MOVEFILE_WRITE_THROUGH, and FlushFilesAndFolders writes
+  // the log out for many moves at once.
   bool FlushFolder(const std::string& path) override {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
@@ -144,6 +147,26 @@ class Win32FileSystem final : public FileSystem {
       ::SetLastError(ERROR_DIRECTORY);
       return false;
     }
+    return true;
+  }
+
+  // Each file is flushed on a handle of its own. NTFS logs its folder
+  // entries itself; a flush of a folder's handle writes that log out, and
+  // where a file system cannot flush a folder, the folder's check stands.
+  bool FlushFilesAndFolders(const std::vector<std::string>& files,
+                            const std::vector<std::string>& folders) override {
+    for (const std::string& path : files) {
+      if (!FlushOne(path, FILE_ATTRIBUTE_NORMAL)) return false;
+    }
+    for (const std::string& path : folders) {
+      if (!FlushFolder(path)) return false;
+      if (FlushOne(path, FILE_FLAG_BACKUP_SEMANTICS)) continue;
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_ACCESS_DENIED && error != ERROR_INVALID_FUNCTION &&
+          error != ERROR_INVALID_PARAMETER)
+        return false;
+    }
+    ::SetLastError(ERROR_SUCCESS);
     return true;
   }
 
@@ -198,6 +221,18 @@ class Win32FileSystem final : public FileSystem {
   }
 
  private:
+  static bool FlushOne(const std::string& path, DWORD flags) {
+    const HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, flags, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const BOOL flushed = ::FlushFileBuffers(h);
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(h);
+    if (!flushed) ::SetLastError(error);
+    return flushed != FALSE;
+  }
+
   std::atomic<MoveFileExFunction> move_file_ex_{nullptr};
 };
 
