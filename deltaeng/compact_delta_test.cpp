@@ -78,6 +78,27 @@ TEST(CompactDelta, StoresApproximateMatchesSmallerThanVcdiff) {
   EXPECT_LT(same.size(), 200u);
 }
 
+// The quick estimate orders candidate deltas as their packed sizes do and
+// is never below them; the packed streams are what EncodeCompact writes.
+TEST(CompactDelta, EstimatesOrderDeltasAsPackingDoes) {
+  const Bytes new_file = Edited(CodeLike(60000, 32, 8), 0.01, 9);
+  const Bytes close = CodeLike(60000, 0, 8), far = Edited(close, 0.3, 10);
+  const CompactStreams from_close =
+      MatchCompact(close.data(), close.size(), new_file.data(), new_file.size());
+  const CompactStreams from_far =
+      MatchCompact(far.data(), far.size(), new_file.data(), new_file.size());
+  Bytes close_delta, far_delta;
+  ASSERT_TRUE(PackCompact(from_close, &close_delta));
+  ASSERT_TRUE(PackCompact(from_far, &far_delta));
+  EXPECT_EQ(close_delta, Encode(close, new_file));
+  EXPECT_LT(close_delta.size(), far_delta.size());
+  const uint64_t close_estimate = EstimateCompact(from_close);
+  const uint64_t far_estimate = EstimateCompact(from_far);
+  EXPECT_LT(close_estimate, far_estimate);
+  EXPECT_GE(close_estimate, close_delta.size());
+  EXPECT_GE(far_estimate, far_delta.size());
+}
+
 // A compact delta made of the given streams.
 Bytes Delta(const Bytes& control, const Bytes& difference, const Bytes& extra) {
   const Bytes* streams[] = {&control, &difference, &extra};

@@ -50,7 +50,7 @@ class Matcher {
     }
   }
 
-  std::vector<uint8_t> control, difference, extra;
+  CompactStreams streams;
 
  private:
   bool AgreesAt(int64_t at, int64_t offset) const {
@@ -142,13 +142,13 @@ class Matcher {
       back_ -= keep;
     }
     for (int64_t i = 0; i < forward; ++i)
-      difference.push_back(uint8_t(new_[last_scan + i] - old_[last_match + i]));
-    extra.insert(extra.end(), new_ + last_scan + forward, new_ + scan - back_);
+      streams.difference.push_back(uint8_t(new_[last_scan + i] - old_[last_match + i]));
+    streams.extra.insert(streams.extra.end(), new_ + last_scan + forward, new_ + scan - back_);
     compact::Step step;
     step.copy = static_cast<uint64_t>(forward);
     step.extra = static_cast<uint64_t>(scan - back_ - (last_scan + forward));
     step.seek = scan < new_size_ ? (match - back_) - (last_match + forward) : 0;
-    compact::PutStep(step, &control);
+    compact::PutStep(step, &streams.control);
   }
 
   const uint8_t* old_;
@@ -159,33 +159,61 @@ class Matcher {
   int64_t back_ = 0;
 };
 
+// The extra stream holds bytes of the new file; the other two, integers of
+// varying length and bytes at the places that changed.
+constexpr LzmaModel kStreamModels[compact::kStreams] = {
+    kLzmaModelUnaligned, kLzmaModelUnaligned, kLzmaModelGeneral};
+
+const std::vector<uint8_t>& Stream(const CompactStreams& streams, int i) {
+  return i == compact::kControl      ? streams.control
+         : i == compact::kDifference ? streams.difference
+                                     : streams.extra;
+}
+
 }  // namespace
 
-bool EncodeCompact(const uint8_t* old_file, size_t old_size, const uint8_t* new_file,
-                   size_t new_size, std::vector<uint8_t>* out,
-                   const CompactProgress& progress) {
+CompactStreams MatchCompact(const uint8_t* old_file, size_t old_size, const uint8_t* new_file,
+                            size_t new_size, const CompactProgress& progress) {
   Matcher matcher(old_file, static_cast<int64_t>(old_size), new_file,
                   static_cast<int64_t>(new_size));
   matcher.Run(progress);
-  const std::vector<uint8_t>* streams[compact::kStreams] = {
-      &matcher.control, &matcher.difference, &matcher.extra};
-  // The extra stream holds bytes of the new file; the other two, integers
-  // of varying length and bytes at the places that changed.
-  const LzmaModel models[compact::kStreams] = {kLzmaModelUnaligned, kLzmaModelUnaligned,
-                                               kLzmaModelGeneral};
+  return std::move(matcher.streams);
+}
+
+uint64_t EstimateCompact(const CompactStreams& streams) {
+  uint64_t size = compact::kHeaderSize;
+  std::vector<uint8_t> packed;
+  for (int i = 0; i < compact::kStreams; ++i) {
+    const std::vector<uint8_t>& bytes = Stream(streams, i);
+    if (!PackLzma(bytes.data(), bytes.size(), kMaxCompactDictionary, &packed, kStreamModels[i],
+                  LzmaEffort::kQuick))
+      return 0;
+    size += packed.size();
+  }
+  return size;
+}
+
+bool PackCompact(const CompactStreams& streams, std::vector<uint8_t>* out) {
   std::vector<uint8_t> packed[compact::kStreams];
   compact::Header header;
   for (int i = 0; i < compact::kStreams; ++i) {
-    if (!PackLzma(streams[i]->data(), streams[i]->size(), kMaxCompactDictionary, &packed[i],
-                  models[i]))
+    const std::vector<uint8_t>& bytes = Stream(streams, i);
+    if (!PackLzma(bytes.data(), bytes.size(), kMaxCompactDictionary, &packed[i],
+                  kStreamModels[i]))
       return false;
-    header.unpacked[i] = streams[i]->size();
+    header.unpacked[i] = bytes.size();
     header.packed[i] = packed[i].size();
   }
   out->assign(compact::kHeaderSize, 0);
   compact::EncodeHeader(header, out->data());
   for (const auto& bytes : packed) out->insert(out->end(), bytes.begin(), bytes.end());
   return true;
+}
+
+bool EncodeCompact(const uint8_t* old_file, size_t old_size, const uint8_t* new_file,
+                   size_t new_size, std::vector<uint8_t>* out,
+                   const CompactProgress& progress) {
+  return PackCompact(MatchCompact(old_file, old_size, new_file, new_size, progress), out);
 }
 
 }  // namespace deltaeng

@@ -17,6 +17,25 @@ namespace deltaeng {
 // Told the number of new bytes matched so far, now and then.
 using CompactProgress = std::function<void(uint64_t done)>;
 
+// The three streams of a compact delta, before they are packed.
+struct CompactStreams {
+  std::vector<uint8_t> control, difference, extra;
+};
+
+// The streams of the delta from |old_file| to |new_file|.
+CompactStreams MatchCompact(const uint8_t* old_file, size_t old_size, const uint8_t* new_file,
+                            size_t new_size, const CompactProgress& progress = {});
+
+// About the size of the packed delta, found by packing the streams quickly
+// (in about a tenth of the time) and less tightly: enough to choose between
+// candidate deltas, so that only the chosen one is packed for good. Zero
+// when the encoder ran out of memory.
+uint64_t EstimateCompact(const CompactStreams& streams);
+
+// Sets *out to the delta made of |streams|. False when the LZMA encoder ran
+// out of memory.
+bool PackCompact(const CompactStreams& streams, std::vector<uint8_t>* out);
+
 // Sets *out to the delta from |old_file| to |new_file|. False when the LZMA
 // encoder ran out of memory.
 bool EncodeCompact(const uint8_t* old_file, size_t old_size, const uint8_t* new_file,

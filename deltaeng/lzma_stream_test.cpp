@@ -12,9 +12,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Pack(const Bytes& data, uint32_t dictionary = 1u << 20) {
+Bytes Pack(const Bytes& data, uint32_t dictionary = 1u << 20,
+           LzmaModel model = kLzmaModelGeneral, LzmaEffort effort = LzmaEffort::kBest) {
   Bytes packed;
-  EXPECT_TRUE(PackLzma(data.data(), data.size(), dictionary, &packed));
+  EXPECT_TRUE(PackLzma(data.data(), data.size(), dictionary, &packed, model, effort));
   return packed;
 }
 
@@ -62,6 +63,31 @@ TEST(LzmaStream, UnpacksWhatWasPacked) {
     }
   }
   EXPECT_LT(Pack(Bytes(100000, 0)).size(), 100u);
+}
+
+TEST(LzmaStream, EveryModelAndEffortUnpacks) {
+  const Bytes data = Edited(CodeLike(50000, 0, 6), 0.02, 7);
+  const struct {
+    const char* name;
+    LzmaModel model;
+    uint8_t properties;  // (pb * 5 + lp) * 9 + lc
+  } models[] = {
+      {"general", kLzmaModelGeneral, (2 * 5 + 0) * 9 + 3},
+      {"unaligned", kLzmaModelUnaligned, (0 * 5 + 0) * 9 + 1},
+  };
+  for (const auto& m : models) {
+    const Bytes best = Pack(data, 1u << 20, m.model, LzmaEffort::kBest);
+    const Bytes quick = Pack(data, 1u << 20, m.model, LzmaEffort::kQuick);
+    for (const Bytes* packed : {&best, &quick}) {
+      ASSERT_FALSE(packed->empty()) << m.name;
+      EXPECT_EQ((*packed)[0], m.properties) << m.name;
+      Bytes out;
+      const Status status = Unpack(*packed, data.size(), &out, 4096);
+      EXPECT_TRUE(status.ok()) << m.name << ": " << status.message;
+      EXPECT_EQ(out, data) << m.name;
+    }
+    EXPECT_LT(best.size(), quick.size()) << m.name;
+  }
 }
 
 TEST(LzmaStream, DictionaryIsNoLargerThanTheBoundOrTheData) {

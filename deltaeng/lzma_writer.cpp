@@ -38,7 +38,7 @@ size_t WriteOutput(void* p, const void* data, size_t size) {
 }  // namespace
 
 bool PackLzma(const uint8_t* data, size_t size, uint32_t max_dictionary,
-              std::vector<uint8_t>* out, LzmaModel model) {
+              std::vector<uint8_t>* out, LzmaModel model, LzmaEffort effort) {
   out->clear();
   if (size == 0) return true;
   CLzmaEncProps props;
@@ -49,7 +49,17 @@ bool PackLzma(const uint8_t* data, size_t size, uint32_t max_dictionary,
   props.lc = model.lc;
   props.lp = model.lp;
   props.pb = model.pb;
-  props.fb = 273;
+  if (effort == LzmaEffort::kBest) {
+    // Matches up to the longest LZMA codes, from a binary tree, parsed for
+    // the fewest bits.
+    props.fb = 273;
+  } else {
+    // Greedy parsing of matches from hash chains searched 8 deep.
+    props.algo = 0;
+    props.fb = 32;
+    props.btMode = 0;
+    props.mc = 8;
+  }
   props.numThreads = 1;
   CLzmaEncHandle encoder = LzmaEnc_Create(&g_lzma_allocator);
   if (encoder == nullptr) return false;

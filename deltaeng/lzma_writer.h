@@ -19,10 +19,15 @@ struct LzmaModel {
 constexpr LzmaModel kLzmaModelGeneral = {3, 0, 2};
 constexpr LzmaModel kLzmaModelUnaligned = {1, 0, 0};
 
+// kBest searches hard for the smallest stream; kQuick, about ten times as
+// fast, takes the first good match it sees.
+enum class LzmaEffort { kBest, kQuick };
+
 // Sets *out to the stream of |size| bytes at |data|, with a dictionary of
 // at most |max_dictionary| bytes (and no larger than the data needs); no
 // bytes at all for no data. False when the encoder ran out of memory.
 bool PackLzma(const uint8_t* data, size_t size, uint32_t max_dictionary,
-              std::vector<uint8_t>* out, LzmaModel model = kLzmaModelGeneral);
+              std::vector<uint8_t>* out, LzmaModel model = kLzmaModelGeneral,
+              LzmaEffort effort = LzmaEffort::kBest);
 
 }  // namespace deltaeng

@@ -189,8 +189,10 @@ bool SameContents(const std::string& a, const std::string& b, bool* same,
 
 // Makes a VCDIFF delta and a compact one from |before| to |after|, and for
 // x86 programs a compact one under the x86 branch transform too, and keeps
-// the smallest in *data, setting the entry's method and transform. Told how
-// far it is, from 0 to 1.
+// the smallest in *data, setting the entry's method and transform. Of the
+// two compact deltas only the one that a quick packing finds smaller is
+// packed for good: packing takes most of the time. Told how far it is,
+// from 0 to 1.
 bool SmallestDelta(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
                    PatchEntry* e, std::vector<uint8_t>* data,
                    const std::function<void(double)>& progress) {
@@ -205,21 +207,25 @@ bool SmallestDelta(const std::vector<uint8_t>& before, const std::vector<uint8_t
   deltaeng::MemoryWriter vcdiff;
   deltaeng::EncodeVcdiff(before.data(), before.size(), after.data(), after.size(), vcdiff,
                          step(0));
-  if (!deltaeng::EncodeCompact(before.data(), before.size(), after.data(), after.size(), data,
-                               step(1)))
-    return false;
+  deltaeng::CompactStreams plain = deltaeng::MatchCompact(
+      before.data(), before.size(), after.data(), after.size(), step(1));
   e->method = deltaeng::Method::kCompact;
   e->transform = deltaeng::Transform::kNone;
   if (x86) {
-    std::vector<uint8_t> transformed;
-    if (!deltaeng::EncodeX86Compact(before.data(), before.size(), old_code, after.data(),
-                                    after.size(), new_code, &transformed, step(2)))
-      return false;
-    if (transformed.size() < data->size()) {
-      *data = std::move(transformed);
+    deltaeng::CompactStreams transformed = deltaeng::MatchX86Compact(
+        before.data(), before.size(), old_code, after.data(), after.size(), new_code, step(2));
+    const uint64_t plain_size = deltaeng::EstimateCompact(plain);
+    const uint64_t transformed_size = deltaeng::EstimateCompact(transformed);
+    if (plain_size == 0 || transformed_size == 0) return false;
+    if (transformed_size + deltaeng::EncodeCodeRanges(old_code, new_code).size() <
+        plain_size) {
+      plain = deltaeng::CompactStreams();
+      if (!deltaeng::PackX86Compact(transformed, old_code, new_code, data)) return false;
       e->transform = deltaeng::Transform::kX86Branches;
     }
   }
+  if (e->transform == deltaeng::Transform::kNone && !deltaeng::PackCompact(plain, data))
+    return false;
   if (vcdiff.bytes.size() <= data->size()) {
     *data = std::move(vcdiff.bytes);
     e->method = deltaeng::Method::kPlain;
