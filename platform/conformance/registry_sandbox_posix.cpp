@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/conformance/registry_sandbox.h"
+#include "platform/posix/pending_registry.h"
 
 namespace platform {
 
@@ -17,12 +18,14 @@ RegistrySandbox::RegistrySandbox() : root_("Software\\Conformance Test") {
 }
 
 RegistrySandbox::~RegistrySandbox() {
+  WritePendingRegistryChanges();
   unsetenv("WINEPREFIX");
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
 }
 
 bool RegistrySandbox::MakeReadOnly() {
+  WritePendingRegistryChanges();  // into system.reg, the file made read-only
   return chmod((folder_ + "/system.reg").c_str(), 0444) == 0;
 }
 

@@ -32,6 +32,7 @@
 #include "platform/posix/ansi_names.h"
 #include "platform/posix/command_line.h"
 #include "platform/posix/errno_errors.h"
+#include "platform/posix/pending_registry.h"
 #include "platform/posix/wine_paths.h"
 #include "platform/program_candidates.h"
 
@@ -128,6 +129,8 @@ class PosixProcesses final : public Processes {
                   uint32_t* exit_code) override {
     std::string file;
     if (!FindProgram(program, &file)) return false;
+    // The program may read the registry, from system.reg.
+    WritePendingRegistryChanges();
     IgnoredInterrupts ignored;
     pid_t child = 0;
     const std::string line = LinuxNameOf(command_line);

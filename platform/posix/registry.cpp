@@ -5,12 +5,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
+#include <sstream>
 
 #include "platform/backend.h"
 #include "platform/posix/cp1252.h"
 #include "platform/posix/loaded_system_reg.h"
+#include "platform/posix/pending_registry.h"
 #include "platform/posix/prefix_lock.h"
 #include "platform/posix/reg_text.h"
 #include "platform/posix/system_reg.h"
@@ -62,7 +67,21 @@ std::string RootedPath(const std::u16string& path) {
   return "HKEY_LOCAL_MACHINE\\" + Utf16ToCp1252(path);
 }
 
-// One prefix's system.reg, as found on disk at the time of the call.
+// The prefixes whose journals this process wrote to, to be folded into
+// their system.reg when it ends or starts a program.
+std::mutex& PendingMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::set<std::string>& PendingPrefixes() {
+  static std::set<std::string> prefixes;
+  return prefixes;
+}
+
+void FoldAtExit() { WritePendingRegistryChanges(); }
+
+// One prefix's system.reg and its journal, as found on disk at the time of
+// the call.
 class Store {
  public:
   explicit Store(std::string prefix)
@@ -70,61 +89,137 @@ class Store {
 
   const std::string& prefix() const { return prefix_; }
 
-  // The file as parsed now; null when it cannot be read or is malformed.
-  std::shared_ptr<const SystemReg> Load() const { return LoadSystemReg(path_); }
+  // The registry as it stands now; null when it cannot be read or is
+  // malformed. A journal that another process left unfolded (it was
+  // stopped first) is folded into the file first when that can be done at
+  // once.
+  std::shared_ptr<const SystemReg> Load() const {
+    if (HasJournalOfOthers(path_)) {
+      PrefixLock lock;
+      std::string reason;
+      if (lock.Take(prefix_, LockWaits{LockWaits().notice,
+                                       std::chrono::milliseconds(0)}) ==
+              kErrorSuccess &&
+          Refusal(&reason) == kErrorSuccess) {
+        FoldSystemRegJournal(path_);
+      }
+    }
+    return LoadSystemReg(path_);
+  }
 
   bool ReadOnly() const {
     struct stat file;
     return stat(path_.c_str(), &file) == 0 && platform::ReadOnly(file);
   }
 
-  // Reads the file, lets |edit| change it, and writes it back, refusing
-  // while anything could make the change wrong or lost. Writers of this
-  // code serialize on a lock of the prefix folder. A change that the store
-  // cannot make is said on standard error, naming |what| was to be written
-  // and why not: the callers above the seam go on without a word.
-  template <typename Edit>
-  uint32_t Change(const std::string& what, Edit edit) const {
+  // Makes |change| and writes it, refusing while anything could make it
+  // wrong or lost. Writers of this code serialize on a lock of the prefix
+  // folder. A change that the store cannot make is said on standard error,
+  // naming |what| was to be written and why not: the callers above the seam
+  // go on without a word.
+  uint32_t Change(const std::string& what, const RegChange& change) const {
     PrefixLock lock;
-    uint32_t error = lock.Take(prefix_);
     std::string reason;
-    if (error == kErrorTimeout) {
-      const auto limit = std::chrono::duration_cast<std::chrono::seconds>(
-          LockWaits().give_up);
-      reason = "another process kept the prefix " + prefix_ + " locked for " +
-               std::to_string(limit.count()) + " s";
-    } else if (error != kErrorSuccess) {
-      reason = "the prefix folder " + prefix_ + " does not open";
-    } else if (Load() == nullptr) {
-      error = kErrorRegistryCorrupt;
-    } else if (ReadOnly()) {
-      error = kErrorAccessDenied;
-      reason = path_ + " is read-only";
-    } else if (WineServerRunning(prefix_)) {
-      error = kErrorSharingViolation;
-      reason = "a Wine server is running for the prefix " + prefix_;
-    } else {
-      bool edited = false;
-      error = EditSystemReg(path_, [&](SystemReg* reg) {
-        const uint32_t result = edit(reg);
-        edited = result == kErrorSuccess;
-        return result;
-      });
-      if (edited && error != kErrorSuccess) {
-        reason = "writing " + path_ + " failed: " + std::strerror(errno);
+    uint32_t error = Locked(&lock, &reason);
+    if (error == kErrorSuccess) error = Refusal(&reason);
+    if (error == kErrorSuccess) {
+      error = ChangeSystemReg(path_, change);
+      if (error == kErrorSuccess) {
+        Remember();
+      } else if (error != kErrorFileNotFound) {
+        reason = Failure(error, RegJournalPath(path_));
       }
     }
-    if (error == kErrorRegistryCorrupt) {
-      reason = path_ + " cannot be read or is not a registry file";
+    if (!reason.empty()) Say(what + " not written", reason);
+    return error;
+  }
+
+  // Writes the changes kept in the journal into system.reg itself; says
+  // why not on standard error when it cannot.
+  uint32_t Fold() const {
+    PrefixLock lock;
+    std::string reason;
+    uint32_t error = Locked(&lock, &reason);
+    if (error == kErrorSuccess) error = Refusal(&reason);
+    if (error == kErrorSuccess) {
+      error = FoldSystemRegJournal(path_);
+      if (error != kErrorSuccess) reason = Failure(error, path_);
     }
     if (!reason.empty()) {
-      std::fprintf(stderr, "registry: %s not written: %s\n", what.c_str(),
-                   reason.c_str());
+      Say("the changes kept in " + RegJournalPath(path_) +
+              " not written into " + path_,
+          reason);
     }
     return error;
   }
 
  private:
+  // Takes the prefix's lock: kErrorSuccess, or the error with |reason|.
+  uint32_t Locked(PrefixLock* lock, std::string* reason) const {
+    const uint32_t error = lock->Take(prefix_);
+    if (error == kErrorTimeout) {
+      const auto limit = std::chrono::duration_cast<std::chrono::seconds>(
+          LockWaits().give_up);
+      *reason = "another process kept the prefix " + prefix_ +
+                " locked for " + std::to_string(limit.count()) + " s";
+    } else if (error != kErrorSuccess) {
+      *reason = "the prefix folder " + prefix_ + " does not open";
+    }
+    return error;
+  }
+
+  // Why the store may not be written now (with the prefix's lock held):
+  // kErrorSuccess when it may, or the error with |reason|.
+  uint32_t Refusal(std::string* reason) const {
+    if (LoadSystemReg(path_) == nullptr) {
+      *reason = Failure(kErrorRegistryCorrupt, path_);
+      return kErrorRegistryCorrupt;
+    }
+    if (ReadOnly()) {
+      *reason = path_ + " is read-only";
+      return kErrorAccessDenied;
+    }
+    if (WineServerRunning(prefix_)) {
+      *reason = "a Wine server is running for the prefix " + prefix_;
+      return kErrorSharingViolation;
+    }
+    return kErrorSuccess;
+  }
+
+  // The reason of |error| from writing |written| (errno holds the system's).
+  std::string Failure(uint32_t error, const std::string& written) const {
+    if (error == kErrorRegistryCorrupt) {
+      return (JournalAtFault() ? RegJournalPath(path_) : path_) +
+             " cannot be read or is not a registry file";
+    }
+    return "writing " + written + " failed: " + std::strerror(errno);
+  }
+
+  // Whether the store is malformed for its journal, system.reg itself
+  // being missing or well-formed.
+  bool JournalAtFault() const {
+    std::ifstream file(path_, std::ios::binary);
+    if (!file) return errno == ENOENT;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return SystemReg::Parse(text.str()).has_value();
+  }
+
+  static void Say(const std::string& what, const std::string& reason) {
+    std::fprintf(stderr, "registry: %s: %s\n", what.c_str(), reason.c_str());
+  }
+
+  // Keeps the prefix for folding when the process ends.
+  void Remember() const {
+    std::lock_guard<std::mutex> hold(PendingMutex());
+    // Made before the handler is registered, so that it lasts until the
+    // handler has run.
+    std::set<std::string>& pending = PendingPrefixes();
+    static const bool registered = std::atexit(FoldAtExit) == 0;
+    (void)registered;
+    pending.insert(prefix_);
+  }
+
   std::string prefix_;
   std::string path_;
 };
@@ -182,16 +277,13 @@ class PrefixRegistry final : public Registry {
     if (data == nullptr && size != 0) return kErrorInvalidParameter;
     RegData value{type, std::string(reinterpret_cast<const char*>(data), size)};
     if (IsStringType(type)) value.bytes = Utf16Bytes(Cp1252ToUtf16(value.bytes));
-    const std::u16string wide_name = WideName(name);
     const std::string what =
         (name.empty() ? std::string("the default value")
                       : "the value \"" + std::string(name.c_str()) + "\"") +
         " of " + RootedPath(opened.path);
-    return Store(opened.prefix).Change(what, [&](SystemReg* reg) {
-      if (!reg->HasKey(opened.path)) return kErrorFileNotFound;
-      reg->SetValue(opened.path, wide_name, value, RegClock::now());
-      return kErrorSuccess;
-    });
+    return Store(opened.prefix)
+        .Change(what, RegChange{RegChange::kSetValue, opened.path,
+                                WideName(name), value, RegClock::now()});
   }
 
   uint32_t CloseKey(RegistryKey key) override {
@@ -214,11 +306,9 @@ class PrefixRegistry final : public Registry {
     if (!exists && !create) return kErrorFileNotFound;
     if (read_only && (rights & kWriteRights) != 0) return kErrorAccessDenied;
     if (!exists) {
-      const uint32_t error =
-          store.Change("the key " + RootedPath(path), [&](SystemReg* fresh) {
-        fresh->AddKey(path, RegClock::now());
-        return kErrorSuccess;
-      });
+      const uint32_t error = store.Change(
+          "the key " + RootedPath(path),
+          RegChange{RegChange::kAddKey, path, {}, {}, RegClock::now()});
       if (error != kErrorSuccess) return error;
     }
     std::lock_guard<std::mutex> hold(mutex_);
@@ -241,6 +331,15 @@ class PrefixRegistry final : public Registry {
 };
 
 }  // namespace
+
+void WritePendingRegistryChanges() {
+  std::set<std::string> prefixes;
+  {
+    std::lock_guard<std::mutex> hold(PendingMutex());
+    prefixes.swap(PendingPrefixes());
+  }
+  for (const std::string& prefix : prefixes) Store(prefix).Fold();
+}
 
 Registry& BackendRegistry() {
   static PrefixRegistry registry;

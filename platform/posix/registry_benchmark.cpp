@@ -3,11 +3,14 @@
 // system.reg is a real Wine one of about 1.7 MB. Give such a file with
 // --system_reg=PATH (a prefix made by `wineboot` has one); without it, a
 // generated file of the same shape and size is used, and the output says so.
-// Each write stays durable: the new file is flushed before its rename.
+// Each write stays durable: its record is flushed to the journal beside
+// system.reg before the call returns. The counter fold_ms is what writing
+// the journal's changes into system.reg costs at the end, once per run.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/posix/pending_registry.h"
 
 namespace platform {
 namespace {
@@ -85,6 +89,11 @@ void WriteValues(benchmark::State& state) {
     }
   }
   registry.CloseKey(key);
+  const auto fold_start = std::chrono::steady_clock::now();
+  WritePendingRegistryChanges();
+  const std::chrono::duration<double, std::milli> fold =
+      std::chrono::steady_clock::now() - fold_start;
+  state.counters["fold_ms"] = fold.count();
   state.counters["file_bytes"] = static_cast<double>(text.size());
   std::filesystem::remove_all(folder);
 }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 
 #include "platform/backend.h"
 #include "platform/posix/fake_wine_server.h"
+#include "platform/posix/pending_registry.h"
 
 namespace platform {
 namespace {
@@ -33,15 +35,26 @@ class PrefixRegistry : public ::testing::Test {
     setenv("WINEPREFIX", prefix_.c_str(), 1);
   }
   void TearDown() override {
+    WritePendingRegistryChanges();
     unsetenv("WINEPREFIX");
     fs::remove_all(prefix_);
   }
 
-  std::string File() const {
-    std::ifstream file(prefix_ + "/system.reg", std::ios::binary);
+  static std::string Read(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+  }
+  std::string Journal() const { return prefix_ + "/.system.reg-journal"; }
+  // system.reg once the changes kept in the journal are written into it.
+  std::string File() const {
+    WritePendingRegistryChanges();
+    return Read(prefix_ + "/system.reg");
+  }
+  // system.reg and the journal as they are, to show that nothing changed.
+  std::string Stored() const {
+    return Read(prefix_ + "/system.reg") + "\n[journal]\n" + Read(Journal());
   }
   void SetFile(const std::string& text) const {
     std::ofstream(prefix_ + "/system.reg", std::ios::binary) << text;
@@ -112,7 +125,8 @@ TEST_F(PrefixRegistry, ChangesOfOthersMeanwhileAreKept) {
 
 TEST_F(PrefixRegistry, WritesAreRefusedWhileAWineServerHoldsThePrefix) {
   ASSERT_EQ(kErrorSuccess, SetText("Software\\Game", "Path", "C:\\Game"));
-  const std::string before = File();
+  File();
+  const std::string before = Stored();
   RegistryKey key = 0;
   {
     FakeWineServer server(prefix_);
@@ -122,7 +136,7 @@ TEST_F(PrefixRegistry, WritesAreRefusedWhileAWineServerHoldsThePrefix) {
     EXPECT_EQ(kErrorSuccess, registry_.QueryValue(key, "Path", nullptr, nullptr, &size));
     EXPECT_EQ(kErrorSharingViolation, SetText("Software\\Game", "Path", "D:\\Game"));
     EXPECT_EQ(kErrorSharingViolation, SetText("Software\\New", "Path", "D:\\Game"));
-    EXPECT_EQ(before, File());
+    EXPECT_EQ(before, Stored());
   }
   EXPECT_EQ(kErrorSuccess, SetText("Software\\Game", "Path", "D:\\Game"));
   registry_.CloseKey(key);
@@ -140,14 +154,15 @@ TEST_F(PrefixRegistry, MissingPrefixFolderIsPathNotFound) {
 // cannot write a read-only system.reg and refuses, as Windows does.
 TEST_F(PrefixRegistry, NoKeyIsMadeInAReadOnlyStore) {
   ASSERT_EQ(kErrorSuccess, SetText("Software\\Game", "Path", "C:\\Game"));
+  WritePendingRegistryChanges();
   ASSERT_EQ(0, chmod((prefix_ + "/system.reg").c_str(), 0444));
-  const std::string before = File();
+  const std::string before = Stored();
   RegistryKey key = 0;
   EXPECT_EQ(kErrorAccessDenied,
             registry_.CreateKey("Software\\Game\\New", kKeyRead, &key));
   EXPECT_EQ(kErrorSuccess, registry_.CreateKey("Software\\Game", kKeyRead, &key));
   registry_.CloseKey(key);
-  EXPECT_EQ(before, File());
+  EXPECT_EQ(before, Stored());
 }
 
 TEST_F(PrefixRegistry, ClosedOrUnknownKeyIsInvalidHandle) {
@@ -192,7 +207,7 @@ TEST_F(PrefixRegistry, FailedWritesAreSaidOnStandardError) {
        kErrorSharingViolation,
        "a Wine server is running for the prefix " + prefix_},
       // The file size limit fails the writing as a full disk does, and also
-      // for root.
+      // for root: the journal is past it already.
       {"full disk",
        [](const std::string&) {
          struct rlimit before;
@@ -206,8 +221,7 @@ TEST_F(PrefixRegistry, FailedWritesAreSaidOnStandardError) {
            signal(SIGXFSZ, SIG_DFL);
          });
        },
-       kErrorDiskFull,
-       "writing " + prefix_ + file + " failed: File too large"},
+       kErrorDiskFull, "writing " + Journal() + " failed: File too large"},
       {"missing key",
        [&](const std::string&) {
          return nullptr;
@@ -222,9 +236,15 @@ TEST_F(PrefixRegistry, FailedWritesAreSaidOnStandardError) {
     RegistryKey key = 0;
     ASSERT_EQ(kErrorSuccess,
               registry_.OpenKey("Software\\Game", kKeyWrite, &key));
-    if (c.reason.empty()) fs::remove(prefix_ + file);
+    WritePendingRegistryChanges();
+    ASSERT_EQ(kErrorSuccess,
+              SetText("Software\\Game", "Kept", std::string(4000, 'k')));
+    if (c.reason.empty()) {
+      fs::remove(prefix_ + file);
+      fs::remove(Journal());
+    }
     std::shared_ptr<void> failing = c.fail(prefix_);
-    const std::string before = File();
+    const std::string before = Stored();
     const uint8_t data[] = {'1', 0};
     testing::internal::CaptureStderr();
     const uint32_t error = registry_.SetValue(key, "Version", kRegSz, data, 2);
@@ -233,7 +253,7 @@ TEST_F(PrefixRegistry, FailedWritesAreSaidOnStandardError) {
     registry_.CloseKey(key);
     chmod((prefix_ + file).c_str(), 0644);
     EXPECT_EQ(c.error, error);
-    EXPECT_EQ(before, File());
+    EXPECT_EQ(before, Stored());
     EXPECT_EQ(c.reason.empty()
                   ? ""
                   : "registry: the value \"Version\" of "
@@ -261,6 +281,75 @@ TEST_F(PrefixRegistry, WritesGoToTheFileALinkLeadsToAndClearLeftovers) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ((std::vector<std::string>{".machine.reg.keep", "machine.reg"}),
             names);
+}
+
+// A write costs a record in the journal beside system.reg, flushed; the
+// process writes the journal's changes into system.reg when it ends (or
+// starts a program) and removes the journal.
+TEST_F(PrefixRegistry, ChangesAreKeptInTheJournalUntilWrittenIntoSystemReg) {
+  SetFile("WINE REGISTRY Version 2\n\n[Software\\\\Game] 1\n");
+  const std::string before = Read(prefix_ + "/system.reg");
+  ASSERT_EQ(kErrorSuccess, SetText("Software\\Game", "Path", "C:\\Game"));
+  ASSERT_EQ(kErrorSuccess, SetText("Software\\Game\\Sub", "Level", "7"));
+  EXPECT_EQ(before, Read(prefix_ + "/system.reg"));
+  EXPECT_TRUE(fs::exists(Journal()));
+  RegistryKey key = 0;
+  ASSERT_EQ(kErrorSuccess, registry_.OpenKey("Software\\Game", kKeyRead, &key));
+  char data[16] = {};
+  uint32_t size = sizeof data;
+  EXPECT_EQ(kErrorSuccess, registry_.QueryValue(key, "Path", nullptr,
+                                                reinterpret_cast<uint8_t*>(data),
+                                                &size));
+  EXPECT_STREQ("C:\\Game", data);
+  registry_.CloseKey(key);
+  const std::string file = File();
+  EXPECT_FALSE(fs::exists(Journal()));
+  EXPECT_NE(std::string::npos, file.find("\"Path\"=\"C:\\\\Game\"")) << file;
+  EXPECT_NE(std::string::npos, file.find("[Software\\\\Game\\\\Sub]")) << file;
+}
+
+// A writer stopped before it wrote its changes into system.reg (killed, or
+// ended without its exit handlers) leaves its journal, maybe with a record
+// cut short; the next process that reads the store writes the whole
+// records into system.reg and removes the journal.
+TEST_F(PrefixRegistry, JournalOfAStoppedWriterIsWrittenByTheNextReader) {
+  const pid_t child = fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) {
+    const bool written =
+        SetText("Software\\Game", "Path", "C:\\Game") == kErrorSuccess &&
+        SetText("Software\\Game", "Level", "7") == kErrorSuccess;
+    _exit(written ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_FALSE(fs::exists(prefix_ + "/system.reg"));
+  // The start of a record that the writer did not finish.
+  std::ofstream(Journal(), std::ios::binary | std::ios::app)
+      << std::string("\x40\0\0\0\x12\x34", 6);
+  RegistryKey key = 0;
+  ASSERT_EQ(kErrorSuccess, registry_.OpenKey("Software\\Game", kKeyRead, &key));
+  registry_.CloseKey(key);
+  EXPECT_FALSE(fs::exists(Journal()));
+  const std::string file = Read(prefix_ + "/system.reg");
+  EXPECT_NE(std::string::npos, file.find("\"Path\"=\"C:\\\\Game\"")) << file;
+  EXPECT_NE(std::string::npos, file.find("\"Level\"=\"7\"")) << file;
+}
+
+// A journal still there after its changes were written into system.reg (a
+// crash between the two steps) changes nothing when written again.
+TEST_F(PrefixRegistry, JournalWrittenTwiceGivesTheSameFile) {
+  ASSERT_EQ(kErrorSuccess, SetText("Software\\Game", "Path", "C:\\Game"));
+  ASSERT_EQ(kErrorSuccess, SetText("Software\\Game", "Path", "D:\\Game"));
+  const std::string journal = Read(Journal());
+  const std::string once = File();
+  std::ofstream(Journal(), std::ios::binary) << journal;
+  RegistryKey key = 0;
+  ASSERT_EQ(kErrorSuccess, registry_.OpenKey("Software\\Game", kKeyRead, &key));
+  registry_.CloseKey(key);
+  EXPECT_FALSE(fs::exists(Journal()));
+  EXPECT_EQ(once, Read(prefix_ + "/system.reg"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/posix/pending_registry.h"
 #include "platform/posix/wine_server.h"
 
 namespace platform {
@@ -115,8 +116,11 @@ class WineInterop : public ::testing::Test {
   }
 
   // A server that stays, warmed up with streams of its own, so that no
-  // Wine process holds a pipe of this test.
+  // Wine process holds a pipe of this test; first the stand-in's pending
+  // changes are written into system.reg, as the stand-in does before it
+  // starts a program itself.
   static void StartWine() {
+    WritePendingRegistryChanges();
     RunProgram({wineserver_, "-p60"});
     RunProgram({wine64_, "wineboot"});
   }

@@ -1,8 +1,9 @@
 // What a wildcard copy and a wildcard delete cost on the Linux stand-in next
 // to the system's own tools: CopyMatchingFiles of a folder of N small files
-// into an empty folder against `cp -r`, and DeleteMatchingFiles of them
-// against `rm -r`, for N = 1,000, 10,000 and 50,000. The last lines give
-// the ratios of their times.
+// into an empty folder against `cp -r`, and DeleteMatchingFiles of them (a
+// script's deldircontents) and a DeleteFile of each by its name (a `del`
+// line for each) against `rm -r`, for N = 1,000, 10,000, 20,000 and 50,000.
+// The last lines give the ratios of their times.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/posix/wine_paths.h"
 #include "updater/host/matching_files.h"
 
@@ -22,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<int> kCounts = {1000, 10000, 50000};
+const std::vector<int> kCounts = {1000, 10000, 20000, 50000};
 
 // A scratch folder holding "source" with |count| files of 100 bytes.
 class Scratch {
@@ -35,10 +37,13 @@ class Scratch {
     fs::create_directory(Source());
     const std::string contents(100, 'x');
     for (int i = 0; i < count; ++i) {
-      char file[32];
-      std::snprintf(file, sizeof file, "/File%05d.dat", i);
-      std::ofstream(Source() + file, std::ios::binary) << contents;
+      std::ofstream(Source() + "/" + Name(i), std::ios::binary) << contents;
     }
+  }
+  static std::string Name(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "File%05d.dat", i);
+    return name;
   }
   ~Scratch() { fs::remove_all(path_); }
   std::string Source() const { return path_ + "/source"; }
@@ -90,6 +95,18 @@ void StandInDelete(benchmark::State& state) {
   });
 }
 
+void StandInDeleteEach(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Measure(state, true, [count](const Scratch& scratch) {
+    const std::string folder = scratch.Windows(scratch.Target()) + "\\";
+    platform::FileSystem& files = platform::Files();
+    for (int i = 0; i < count; ++i) {
+      if (!files.DeleteFile(folder + Scratch::Name(i))) return false;
+    }
+    return true;
+  });
+}
+
 void SystemRm(benchmark::State& state) {
   Measure(state, true, [](const Scratch& scratch) {
     return Run("rm -r '" + scratch.Target() + "'");
@@ -104,6 +121,7 @@ void Counts(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(StandInCopy)->Apply(Counts);
 BENCHMARK(SystemCp)->Apply(Counts);
 BENCHMARK(StandInDelete)->Apply(Counts);
+BENCHMARK(StandInDeleteEach)->Apply(Counts);
 BENCHMARK(SystemRm)->Apply(Counts);
 
 // Shows the usual table and keeps each run's time.
@@ -140,6 +158,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("StandInCopy", "SystemCp", "A wildcard copy");
   reporter.PrintRatio("StandInDelete", "SystemRm", "A wildcard delete");
+  reporter.PrintRatio("StandInDeleteEach", "SystemRm",
+                      "A delete of each file by its name");
   benchmark::Shutdown();
   return 0;
 }
