@@ -24,7 +24,11 @@ Status Damaged(const std::string& what) {
 class Decoder {
  public:
   Decoder(Reader& old_file, uint64_t new_size, Writer& out)
-      : old_(old_file), new_size_(new_size), out_(out), piece_(kPiece), difference_(kPiece) {}
+      : old_(old_file),
+        new_size_(new_size),
+        out_(out),
+        piece_(static_cast<size_t>(std::min<uint64_t>(kPiece, new_size))),
+        difference_(piece_.size()) {}
 
   Status Run(Reader& delta) {
     Status status = OpenStreams(delta);

@@ -1,5 +1,6 @@
 #include "deltaeng/lzma_reader.h"
 
+#include <algorithm>
 #include <string>
 
 #include "LzmaDec.h"
@@ -57,7 +58,7 @@ Status LzmaReader::Start() {
     return Status::ReadFailed("there is not enough memory to unpack the patch");
   }
   LzmaDec_Init(&decoder_->state);
-  input_.resize(kInputBuffer);
+  input_.resize(static_cast<size_t>(std::min<uint64_t>(kInputBuffer, packed_.Size())));
   return Status::Ok();
 }
 

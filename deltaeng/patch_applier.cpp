@@ -243,14 +243,19 @@ class Transaction {
   }
 
   // Makes the folders above |path| that are missing, remembering them;
-  // they reach the disk with the new files (FlushBuilt).
+  // they reach the disk with the new files (FlushBuilt). Each folder is
+  // looked at once in a run.
   bool MakeParents(const std::string& path) {
     for (size_t at = folder_.size() + 1; at < path.size(); ++at) {
       if (path[at] != '\\') continue;
       const std::string parent = path.substr(0, at);
-      if (platform::Files().GetFileAttributes(parent) != platform::kInvalidFileAttributes)
+      if (!folders_present_.insert(PathKey(parent)).second ||
+          platform::Files().GetFileAttributes(parent) != platform::kInvalidFileAttributes)
         continue;
-      if (!platform::Files().CreateDirectory(parent)) return false;
+      if (!platform::Files().CreateDirectory(parent)) {
+        folders_present_.erase(PathKey(parent));
+        return false;
+      }
       created_folders_.push_back(parent);
     }
     return true;
@@ -526,6 +531,7 @@ class Transaction {
   std::vector<Plan> plans_;
   std::vector<std::string> created_folders_;
   std::set<std::string> folders_inside_;  // keys of folders that LinkLeadingOut passed
+  std::set<std::string> folders_present_;  // keys of folders that MakeParents found or made
   bool journal_written_ = false;
 };
 

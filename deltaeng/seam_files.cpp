@@ -1,5 +1,6 @@
 #include "deltaeng/seam_files.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/file_system.h"
@@ -10,6 +11,7 @@ namespace {
 
 constexpr size_t kReadCache = 256 * 1024;
 constexpr size_t kWriteBuffer = 1024 * 1024;
+constexpr uint64_t kHashPiece = 1024 * 1024;
 
 }  // namespace
 
@@ -133,7 +135,7 @@ bool SeamFileWriter::Finish(bool flush) {
 
 bool HashFile(Reader& reader, uint64_t* hash) {
   Xxh64 state;
-  std::vector<uint8_t> buffer(1024 * 1024);
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(reader.Size(), kHashPiece)));
   for (uint64_t at = 0; at < reader.Size();) {
     uint64_t n = reader.Size() - at;
     if (n > buffer.size()) n = buffer.size();

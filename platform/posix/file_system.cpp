@@ -693,7 +693,7 @@ bool PosixFileSystem::GetFinalPathName(const std::string& path,
   if (!Map(path, &mapped)) return false;
   char* resolved = realpath(mapped.linux_path.c_str(), nullptr);
   if (resolved == nullptr) return FailOnPath(errno, mapped);
-  *final_path = WindowsFormOf(resolved);
+  *final_path = WindowsFormOfRealPath(resolved);
   free(resolved);
   return Succeed();
 }

@@ -251,8 +251,12 @@ std::vector<Drive> Drives() {
 }
 
 std::string WindowsFormOf(const std::string& linux_path) {
-  std::string real = RealPath(linux_path);
-  return WindowsText(WindowsPathOf(real.empty() ? linux_path : real, Drives()));
+  const std::string real = RealPath(linux_path);
+  return WindowsFormOfRealPath(real.empty() ? linux_path : real);
+}
+
+std::string WindowsFormOfRealPath(const std::string& real_path) {
+  return WindowsText(WindowsPathOf(real_path, Drives()));
 }
 
 bool WindowsCurrentDirectory(std::string* windows_path, uint32_t* error) {
@@ -299,7 +303,9 @@ bool MapWindowsPath(const std::string& windows_path, MappedPath* mapped,
   }
   for (size_t i = first; i < full.components.size(); ++i) {
     const std::string& component = full.components[i];
-    if (i + 1 == full.components.size()) mapped->parent_found = IsFolder(current);
+    // A folder found as written above is known to be one.
+    if (i + 1 == full.components.size() && first == 0)
+      mapped->parent_found = IsFolder(current);
     std::string candidate = JoinLinux(current, LinuxNameOf(component));
     mapped->as_written = candidate;
     struct stat st;

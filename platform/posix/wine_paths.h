@@ -41,6 +41,8 @@ std::vector<Drive> Drives();
 // rest with backslashes, or "\\?\unix" followed by the path when no drive
 // holds it. Links in |linux_path| are resolved first.
 std::string WindowsFormOf(const std::string& linux_path);
+// The same for a path whose links are resolved already (as realpath gives).
+std::string WindowsFormOfRealPath(const std::string& real_path);
 
 // The process's current folder in Windows form; false with a Win32 error in
 // *error when the system cannot tell it.
