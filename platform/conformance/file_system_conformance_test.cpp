@@ -361,6 +361,28 @@ TEST_F(FileSystemConformance, FlushFolderTakesAFolderOnly) {
   EXPECT_EQ(GetLastError(), kErrorFileNotFound);
 }
 
+TEST_F(FileSystemConformance, FlushFilesAndFoldersTakesExistingFilesAndFolders) {
+  box_.WriteText("a.txt", "a");
+  box_.MakeFolder("sub");
+  box_.WriteText("sub\\b.txt", "b");
+  EXPECT_TRUE(files_.FlushFilesAndFolders({box_.Path("a.txt"), box_.Path("sub\\b.txt")},
+                                          {box_.Root(), box_.Path("sub")}))
+      << GetLastError();
+  EXPECT_TRUE(files_.FlushFilesAndFolders({}, {})) << GetLastError();
+  struct Case {
+    std::vector<std::string> files, folders;
+    uint32_t error;
+  };
+  for (const Case& c : {Case{{box_.Path("missing.txt")}, {}, kErrorFileNotFound},
+                        Case{{}, {box_.Path("missing")}, kErrorFileNotFound},
+                        Case{{}, {box_.Path("a.txt")}, kErrorDirectory},
+                        Case{{box_.Path("sub")}, {}, kErrorAccessDenied}}) {
+    SetLastError(0);
+    EXPECT_FALSE(files_.FlushFilesAndFolders(c.files, c.folders));
+    EXPECT_EQ(GetLastError(), c.error) << c.error;
+  }
+}
+
 // A move to the same name in another letter case succeeds (Windows then
 // shows the new spelling, Wine keeps the old one) and loses nothing.
 TEST_F(FileSystemConformance, MoveFileToTheSameNameInAnotherCaseSucceeds) {
