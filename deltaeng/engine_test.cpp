@@ -16,6 +16,7 @@
 #include "deltaeng/test_data.h"
 #include "deltaeng/vcdiff_encoder.h"
 #include "deltaeng/x86_branches.h"
+#include "deltaeng/x86_references.h"
 #include "deltaeng/xxh64.h"
 #include "platform/conformance/sandbox.h"
 #include "platform/file_system.h"
@@ -320,69 +321,102 @@ TEST_F(EngineTest, DamagedPatchesChangeNothing) {
   EXPECT_LT(applied, 20);
 }
 
-// A program whose delta is made under the x86 branch transform: applied
-// with its code ranges as they are; refused with result 3 and nothing
+// A program whose delta is made under each x86 transform: applied with the
+// transform's parameters as they are; refused with result 3 and nothing
 // changed when they are damaged in any way.
-TEST_F(EngineTest, AppliesTransformedDeltasAndRefusesDamagedCodeRanges) {
+TEST_F(EngineTest, AppliesTransformedDeltasAndRefusesDamagedParameters) {
   const std::vector<uint8_t> old_code = X86Code(60, 0, 41), new_code = X86Code(60, 9, 41);
   const std::vector<uint8_t> old_file = PeProgram(0x14C, old_code);
   const std::vector<uint8_t> new_file = PeProgram(0x14C, new_code);
   const CodeRanges old_ranges = {{0x400, uint32_t(old_code.size())}};
   const CodeRanges new_ranges = {{0x400, uint32_t(new_code.size())}};
-  std::vector<uint8_t> before = old_file, after = new_file;
-  TransformX86Branches(old_ranges, 0, before.data(), before.size(), BranchDirection::kToAbsolute);
-  TransformX86Branches(new_ranges, 0, after.data(), after.size(), BranchDirection::kToAbsolute);
-  MemoryWriter delta;
-  ASSERT_TRUE(EncodeVcdiff(before.data(), before.size(), after.data(), after.size(), delta));
-  // The patch whose entry's data is |head|, then the delta.
-  auto patch = [&](const std::string& head) {
+  ReferenceMap map;
+  map.code = {{0x400, uint32_t(old_code.size()), 0x1000}};
+  map.stretches = {{0x1000, 0x800, 0}, {0x1800, 0x10000, 9}};
+  // Each transform's delta, between the files as it shows them.
+  auto delta = [](std::vector<uint8_t> before, std::vector<uint8_t> after, auto transform) {
+    transform(before, after);
+    MemoryWriter out;
+    EncodeVcdiff(before.data(), before.size(), after.data(), after.size(), out);
+    return out.bytes;
+  };
+  const std::vector<uint8_t> branches_delta =
+      delta(old_file, new_file, [&](std::vector<uint8_t>& before, std::vector<uint8_t>& after) {
+        TransformX86Branches(old_ranges, 0, before.data(), before.size(),
+                             BranchDirection::kToAbsolute);
+        TransformX86Branches(new_ranges, 0, after.data(), after.size(),
+                             BranchDirection::kToAbsolute);
+      });
+  const std::vector<uint8_t> mapped_delta =
+      delta(old_file, new_file, [&](std::vector<uint8_t>& before, std::vector<uint8_t>&) {
+        AdjustX86References(map, 0, before.data(), before.size());
+      });
+  // The patch whose entry's data is |head|, then |data|.
+  auto patch = [&](Transform transform, const std::string& head,
+                   const std::vector<uint8_t>& data) {
     PatchTable table;
     table.product = "Sample Game";
     PatchEntry e;
     e.path = "Game.exe";
-    e.transform = Transform::kX86Branches;
+    e.transform = transform;
     e.old_size = old_file.size();
     e.old_hash = Xxh64::Of(old_file.data(), old_file.size());
     e.new_size = new_file.size();
     e.new_hash = Xxh64::Of(new_file.data(), new_file.size());
     table.entries.push_back(e);
-    std::vector<uint8_t> data(head.begin(), head.end());
-    data.insert(data.end(), delta.bytes.begin(), delta.bytes.end());
-    return AssemblePatch(table, {data});
+    std::vector<uint8_t> bytes(head.begin(), head.end());
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return AssemblePatch(table, {bytes});
   };
-  const Tree old_tree = {{"Game.exe", Str(old_file)}}, new_tree = {{"Game.exe", Str(new_file)}};
-  Lay(old_tree);
-  PutPatch(patch(EncodeCodeRanges(old_ranges, new_ranges)));
-  ASSERT_EQ(Run(PatchAndFolder()), kResultDone) << script_.all();
-  EXPECT_EQ(Snapshot(), new_tree);
-
   const uint32_t end = uint32_t(old_file.size());
-  std::string too_many = EncodeCodeRanges(old_ranges, new_ranges);
-  too_many[3] = char(0x80);
+  const std::string ranges = EncodeCodeRanges(old_ranges, new_ranges);
+  std::string too_many_ranges = ranges, unknown_kind = EncodeReferenceMap(map);
+  too_many_ranges[3] = char(0x80);
+  unknown_kind[0] = 2;
+  ReferenceMap unordered = map, past_the_end = map;
+  std::swap(unordered.stretches[0], unordered.stretches[1]);
+  past_the_end.code[0].size = end - 0x3FF;
+  const Transform kBranches = Transform::kX86Branches, kMap = Transform::kX86References;
+  const std::vector<uint8_t> none;
   const struct {
     const char* what;
+    Transform transform;
     std::string head;
+    const std::vector<uint8_t>& data;
+    const char* message;  // null: applied
   } cases[] = {
-      {"out of order", EncodeCodeRanges({{0x800, 0x10}, {0x400, 0x10}}, new_ranges)},
-      {"overlapping", EncodeCodeRanges({{0x400, 0x20}, {0x410, 0x20}}, new_ranges)},
-      {"beyond the file", EncodeCodeRanges({{0x400, end - 0x3FF}}, new_ranges)},
-      {"count too big", too_many},
+      {"branches", kBranches, ranges, branches_delta, nullptr},
+      {"ranges out of order", kBranches,
+       EncodeCodeRanges({{0x800, 0x10}, {0x400, 0x10}}, new_ranges), branches_delta, "code range"},
+      {"ranges overlapping", kBranches,
+       EncodeCodeRanges({{0x400, 0x20}, {0x410, 0x20}}, new_ranges), branches_delta, "code range"},
+      {"range beyond the file", kBranches, EncodeCodeRanges({{0x400, end - 0x3FF}}, new_ranges),
+       branches_delta, "code range"},
+      {"range count too big", kBranches, too_many_ranges, branches_delta, "too many code ranges"},
+      {"ranges truncated", kBranches, ranges.substr(0, 10), none,
+       "code ranges of a delta are cut off"},
+      {"map", kMap, EncodeReferenceMap(map), mapped_delta, nullptr},
+      {"map of an unknown kind", kMap, unknown_kind, mapped_delta, "reference map"},
+      {"map with stretches out of order", kMap, EncodeReferenceMap(unordered), mapped_delta,
+       "moved stretch"},
+      {"map with code beyond the file", kMap, EncodeReferenceMap(past_the_end), mapped_delta,
+       "code range"},
+      {"map truncated", kMap, EncodeReferenceMap(map).substr(0, 20), none, "is cut off"},
   };
+  const Tree old_tree = {{"Game.exe", Str(old_file)}}, new_tree = {{"Game.exe", Str(new_file)}};
   for (const auto& c : cases) {
     Lay(old_tree);
-    PutPatch(patch(c.head));
-    EXPECT_EQ(Run(PatchAndFolder()), kResultPatchDamaged) << c.what << "\n" << script_.all();
-    EXPECT_NE(script_.all().find("code range"), std::string::npos) << c.what << "\n" << script_.all();
+    PutPatch(patch(c.transform, c.head, c.data));
+    const int32_t result = Run(PatchAndFolder());
+    if (!c.message) {
+      EXPECT_EQ(result, kResultDone) << c.what << "\n" << script_.all();
+      EXPECT_EQ(Snapshot(), new_tree) << c.what;
+      continue;
+    }
+    EXPECT_EQ(result, kResultPatchDamaged) << c.what << "\n" << script_.all();
+    EXPECT_NE(script_.all().find(c.message), std::string::npos) << c.what << "\n" << script_.all();
     EXPECT_EQ(Snapshot(), old_tree) << c.what;
   }
-  // Data that ends inside the code ranges.
-  delta.bytes.clear();
-  Lay(old_tree);
-  PutPatch(patch(EncodeCodeRanges(old_ranges, new_ranges).substr(0, 10)));
-  EXPECT_EQ(Run(PatchAndFolder()), kResultPatchDamaged) << script_.all();
-  EXPECT_NE(script_.all().find("code ranges of a delta are cut off"), std::string::npos)
-      << script_.all();
-  EXPECT_EQ(Snapshot(), old_tree);
 }
 
 TEST_F(EngineTest, AnAbortAtAnyCallLeavesEverythingAsItWas) {

@@ -8,6 +8,7 @@
 #include "deltaeng/lzma_reader.h"
 #include "deltaeng/vcdiff_decoder.h"
 #include "deltaeng/x86_branches.h"
+#include "deltaeng/x86_references.h"
 
 namespace deltaeng {
 namespace {
@@ -54,10 +55,27 @@ Status DecodeX86Delta(const PatchEntry& entry, Reader& data, Reader& old_file, W
       ReadCodeRanges(data, old_file.Size(), entry.new_size, &old_code, &new_code, &head);
   if (!status.ok()) return status;
   SliceReader delta(data, head, data.Size() - head);
-  const X86BranchFilter filter(std::move(old_code));
+  const X86Filter filter([&old_code](uint64_t offset, uint8_t* bytes, size_t size) {
+    TransformX86Branches(old_code, offset, bytes, size, BranchDirection::kToAbsolute);
+  });
   CachedReader transformed(old_file, &filter);
   X86RestoringWriter restoring(out, std::move(new_code), entry.new_size);
   return DecodeDelta(entry, delta, transformed, restoring);
+}
+
+// The reference map first, then the delta from the adjusted old file,
+// adjusted block by block as the cache loads it, to the new one.
+Status DecodeMappedDelta(const PatchEntry& entry, Reader& data, Reader& old_file, Writer& out) {
+  ReferenceMap map;
+  uint64_t head = 0;
+  Status status = ReadReferenceMap(data, old_file.Size(), &map, &head);
+  if (!status.ok()) return status;
+  SliceReader delta(data, head, data.Size() - head);
+  const X86Filter filter([&map](uint64_t offset, uint8_t* bytes, size_t size) {
+    AdjustX86References(map, offset, bytes, size);
+  });
+  CachedReader adjusted(old_file, &filter);
+  return DecodeDelta(entry, delta, adjusted, out);
 }
 
 }  // namespace
@@ -67,6 +85,8 @@ Status DecodeEntryData(const PatchEntry& entry, Reader& data, Reader& old_file,
   if (entry.operation == Operation::kDelta) {
     if (entry.transform == Transform::kX86Branches)
       return DecodeX86Delta(entry, data, old_file, out);
+    if (entry.transform == Transform::kX86References)
+      return DecodeMappedDelta(entry, data, old_file, out);
     CachedReader cached(old_file);
     return DecodeDelta(entry, data, cached, out);
   }

@@ -25,8 +25,9 @@ enum class Method : uint8_t { kPlain = 0, kCompact = 1, kLzma = 2 };
 
 // How a delta entry's files are seen while its delta is made and applied.
 // kX86Branches: the near calls and jumps of x86 code hold their targets
-// (x86_branches.h).
-enum class Transform : uint8_t { kNone = 0, kX86Branches = 1 };
+// (x86_branches.h). kX86References: the references of the old file's x86
+// code are adjusted to where the code moved (x86_references.h).
+enum class Transform : uint8_t { kNone = 0, kX86Branches = 1, kX86References = 2 };
 
 // The largest LZMA dictionaries a reader accepts: of an added file, and of
 // each of the three streams of a compact delta, decoded side by side.

@@ -51,9 +51,8 @@ class TableCursor {
 // Whether |method| and |transform| are values this reader knows that fit
 // |operation|.
 bool MethodFits(Operation operation, uint64_t method, uint64_t transform) {
-  if (transform != static_cast<uint64_t>(Transform::kNone) &&
-      (operation != Operation::kDelta ||
-       transform != static_cast<uint64_t>(Transform::kX86Branches)))
+  if (transform > static_cast<uint64_t>(Transform::kX86References) ||
+      (transform != static_cast<uint64_t>(Transform::kNone) && operation != Operation::kDelta))
     return false;
   switch (operation) {
     case Operation::kDelta:

@@ -178,7 +178,7 @@ TEST(PatchReader, RefusesMethodsAndTransformsItDoesNotKnow) {
       {"unknown method", with(first + 1, 3)},
       {"compressed delta", with(first + 1, uint8_t(Method::kLzma))},
       {"compact add", with(second + 1, uint8_t(Method::kCompact))},
-      {"unknown transform", with(first + 2, 2)},
+      {"unknown transform", with(first + 2, 3)},
       {"transform of an add", with(second + 2, 1)},
   };
   PatchTable table;

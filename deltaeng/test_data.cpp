@@ -66,7 +66,7 @@ std::vector<uint8_t> CodeLike(size_t size, uint32_t shift, uint64_t seed) {
   return out;
 }
 
-std::vector<uint8_t> X86Code(size_t functions, size_t inserted, uint64_t seed) {
+std::vector<uint8_t> X86Code(size_t functions, size_t inserted, uint64_t seed, bool local) {
   TestRandom random(seed);
   std::vector<uint8_t> code;
   std::vector<size_t> starts;
@@ -75,13 +75,23 @@ std::vector<uint8_t> X86Code(size_t functions, size_t inserted, uint64_t seed) {
     starts.push_back(code.size());
     for (int i = 0; i < 8; ++i) {
       for (int j = 0; j < 12; ++j) code.push_back(uint8_t(random.Below(0xE0)));
-      const size_t target = starts[random.Below(std::min<size_t>(starts.size(), 16))];
+      const size_t nearby = std::min<size_t>(starts.size(), 16);
+      const size_t target = local && random.Below(2) == 0
+                                ? starts[starts.size() - 1 - random.Below(nearby)]
+                                : starts[random.Below(nearby)];
       code.push_back(0xE8);
       const uint32_t distance = uint32_t(target - (code.size() + 4));
       for (int k = 0; k < 4; ++k) code.push_back(uint8_t(distance >> (8 * k)));
     }
   }
   return code;
+}
+
+std::vector<uint8_t> ReadInPieces(Reader& source, size_t piece) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(source.Size()));
+  for (size_t at = 0; at < bytes.size(); at += piece)
+    if (!source.ReadAt(at, bytes.data() + at, std::min(piece, bytes.size() - at))) return {};
+  return bytes;
 }
 
 namespace {
@@ -101,9 +111,11 @@ std::vector<uint8_t> PeProgram(uint16_t machine, const std::vector<uint8_t>& cod
   f[0x86] = 2;     // sections
   f[0x94] = 0xE0;  // optional header size
   const size_t table = 0x80 + 24 + 0xE0;
-  Put32(f, table + 16, code.size()), Put32(f, table + 20, 0x400);
+  const size_t data_address = 0x1000 + (code.size() + 0xFFF) / 0x1000 * 0x1000;
+  Put32(f, table + 12, 0x1000), Put32(f, table + 16, code.size()), Put32(f, table + 20, 0x400);
   Put32(f, table + 36, 0x60000020);  // code, executed, read
-  Put32(f, table + 56, 0x200), Put32(f, table + 60, 0x400 + code.size());
+  Put32(f, table + 52, data_address), Put32(f, table + 56, 0x200);
+  Put32(f, table + 60, 0x400 + code.size());
   Put32(f, table + 76, 0xC0000040);  // data, read, written
   f.insert(f.end(), code.begin(), code.end());
   f.resize(f.size() + 0x200, 0xDA);
@@ -126,10 +138,12 @@ std::vector<uint8_t> ElfProgram(bool wide, uint16_t machine, const std::vector<u
   const Section sections[] = {{1, 6, 0x200, code.size()},           // bits, executed
                               {1, 3, 0x200 + code.size(), 0x100},   // bits, written
                               {8, 6, 0x300 + code.size(), 0x100}};  // no bits
+  // Loaded at 0x8048000 plus their offset.
   for (size_t i = 0; i < 3; ++i) {
     const size_t s = table + i * entry;
     Put32(f, s + 4, sections[i].type);
     Put32(f, s + 8, sections[i].flags);
+    Put32(f, s + (wide ? 0x10 : 0x0C), 0x8048000 + sections[i].offset);
     Put32(f, s + (wide ? 0x18 : 0x10), sections[i].offset);
     Put32(f, s + (wide ? 0x20 : 0x14), sections[i].size);
   }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "deltaeng/byte_io.h"
+
 namespace deltaeng {
 
 class TestRandom {
@@ -33,18 +35,25 @@ std::vector<uint8_t> Edited(const std::vector<uint8_t>& old, double fraction,
 std::vector<uint8_t> CodeLike(size_t size, uint32_t shift, uint64_t seed);
 
 // Code of |functions| functions of random bytes, each calling some of the
-// first ones with near calls (E8); |inserted| bytes go in after the first
-// half, so that every later call to an earlier function changes its
+// first ones with near calls (E8), and with |local| also some of the ones
+// just before it; |inserted| bytes go in after the first half, so that
+// every later call to a function before the insertion changes its
 // distance, as in a program rebuilt after a change.
-std::vector<uint8_t> X86Code(size_t functions, size_t inserted, uint64_t seed);
+std::vector<uint8_t> X86Code(size_t functions, size_t inserted, uint64_t seed,
+                             bool local = false);
+
+// All of |source|, read in pieces of |piece| bytes one after the other.
+std::vector<uint8_t> ReadInPieces(Reader& source, size_t piece);
 
 // A PE file for |machine| (0x14C i386, 0x8664 x86-64) with two sections:
-// |code| at 0x400, then 0x200 bytes of data.
+// |code| at 0x400 (loaded at 0x1000), then 0x200 bytes of data (loaded on
+// the next 4 KiB boundary).
 std::vector<uint8_t> PeProgram(uint16_t machine, const std::vector<uint8_t>& code);
 
 // An ELF file of 32 or 64 (|wide|) bits for |machine| (3 i386, 62
 // x86-64) with three sections: |code| at 0x200 (executed), 0x100 bytes of
 // data, and an executed section without bytes; the section table last.
+// Each section is loaded at 0x8048000 plus its offset.
 std::vector<uint8_t> ElfProgram(bool wide, uint16_t machine, const std::vector<uint8_t>& code);
 
 }  // namespace deltaeng

@@ -8,14 +8,6 @@ namespace {
 static_assert(CachedReader::kBlockSize % kX86BlockSize == 0,
               "a cached block holds whole blocks of the transform");
 
-uint32_t Load32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void Store32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
 // |v| modulo 2^25, as a 32-bit value whose top 8 bits are all equal.
 uint32_t Wrap25(uint32_t v) {
   v &= 0x1FFFFFF;
@@ -37,32 +29,29 @@ void Scan(uint64_t base, uint8_t* bytes, uint64_t begin, uint64_t end,
     }
     if (p[4] == 0x00 || p[4] == 0xFF) {
       const uint32_t next = static_cast<uint32_t>(at + 5);
-      const uint32_t v = Load32(p + 1);
-      Store32(p + 1, Wrap25(direction == BranchDirection::kToAbsolute ? v + next : v - next));
+      const uint32_t v = LoadLe32(p + 1);
+      StoreLe32(p + 1, Wrap25(direction == BranchDirection::kToAbsolute ? v + next : v - next));
     }
     at += 5;
   }
 }
 
 void PutRanges(std::string& out, const CodeRanges& code) {
-  auto put = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += char(v >> (8 * i));
-  };
-  put(static_cast<uint32_t>(code.size()));
+  PutLe32(out, static_cast<uint32_t>(code.size()));
   for (const CodeRange& r : code) {
-    put(r.offset);
-    put(r.size);
+    PutLe32(out, r.offset);
+    PutLe32(out, r.size);
   }
 }
 
 class RangeReader {
  public:
-  explicit RangeReader(Reader& data) : data_(data) {}
-  uint64_t position() const { return position_; }
+  explicit RangeReader(Reader& data) : fields_(data) {}
+  uint64_t position() const { return fields_.position(); }
 
   Status Ranges(uint64_t file_size, const char* which, CodeRanges* out) {
     uint32_t count = 0;
-    if (!Next(&count)) return CutOff();
+    if (!fields_.Next(&count)) return CutOff();
     if (count > kMaxCodeRanges)
       return Status::Damaged("the patch file is damaged: " + std::string(which) +
                              " file has too many code ranges");
@@ -70,7 +59,7 @@ class RangeReader {
     uint64_t end_of_last = 0;
     for (uint32_t i = 0; i < count; ++i) {
       CodeRange r;
-      if (!Next(&r.offset) || !Next(&r.size)) return CutOff();
+      if (!fields_.Next(&r.offset) || !fields_.Next(&r.size)) return CutOff();
       if (r.size == 0 || r.offset < end_of_last || !RangeWithin(r.offset, r.size, file_size))
         return Status::Damaged("the patch file is damaged: a code range of " +
                                std::string(which) +
@@ -82,36 +71,41 @@ class RangeReader {
   }
 
  private:
-  bool Next(uint32_t* v) {
-    uint8_t b[4];
-    if (!data_.ReadAt(position_, b, 4)) return false;
-    position_ += 4;
-    *v = Load32(b);
-    return true;
-  }
   static Status CutOff() {
     return Status::Damaged("the patch file is damaged: the code ranges of a delta are cut off");
   }
 
-  Reader& data_;
-  uint64_t position_ = 0;
+  FieldReader fields_;
 };
 
 }  // namespace
 
+uint32_t LoadLe32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void StoreLe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+void PutLe32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += char(v >> (8 * i));
+}
+
+bool FieldReader::Next(uint32_t* v) {
+  uint8_t b[4];
+  if (!data_.ReadAt(position_, b, 4)) return false;
+  position_ += 4;
+  *v = LoadLe32(b);
+  return true;
+}
+
 void TransformX86Branches(const CodeRanges& code, uint64_t offset, uint8_t* bytes,
                           size_t size, BranchDirection direction) {
-  const uint64_t end = offset + size;
-  for (const CodeRange& r : code) {
-    const uint64_t range_end = uint64_t(r.offset) + r.size;
-    uint64_t at = std::max<uint64_t>(r.offset, offset);
-    while (at < std::min(range_end, end)) {
-      const uint64_t block_end = (at / kX86BlockSize + 1) * kX86BlockSize;
-      const uint64_t stop = std::min({block_end, range_end, end});
-      Scan(offset, bytes, at, stop, direction);
-      at = stop;
-    }
-  }
+  for (const CodeRange& r : code)
+    ForEachX86Piece(r.offset, r.size, offset, size, [&](uint64_t begin, uint64_t end) {
+      Scan(offset, bytes, begin, end, direction);
+    });
 }
 
 std::string EncodeCodeRanges(const CodeRanges& old_code, const CodeRanges& new_code) {
@@ -128,10 +122,6 @@ Status ReadCodeRanges(Reader& data, uint64_t old_size, uint64_t new_size,
   if (status.ok()) status = reader.Ranges(new_size, "the new", new_code);
   *size = reader.position();
   return status;
-}
-
-void X86BranchFilter::Filter(uint64_t offset, uint8_t* bytes, size_t size) const {
-  TransformX86Branches(code_, offset, bytes, size, BranchDirection::kToAbsolute);
 }
 
 X86RestoringWriter::X86RestoringWriter(Writer& out, CodeRanges code, uint64_t size)

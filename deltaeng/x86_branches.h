@@ -16,8 +16,10 @@
 //   transform is so a one-to-one map that its inverse undoes exactly.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,14 +60,50 @@ std::string EncodeCodeRanges(const CodeRanges& old_code, const CodeRanges& new_c
 Status ReadCodeRanges(Reader& data, uint64_t old_size, uint64_t new_size,
                       CodeRanges* old_code, CodeRanges* new_code, uint64_t* size);
 
-// Shows an old file transformed, each block as a CachedReader loads it.
-class X86BranchFilter : public BlockFilter {
+// What the x86 transforms share: little-endian fields, and the pieces that
+// a scan covers, each inside one block and one range of code.
+uint32_t LoadLe32(const uint8_t* p);
+void StoreLe32(uint8_t* p, uint32_t v);
+void PutLe32(std::string& out, uint32_t v);
+
+// Reads 4-byte fields one after the other from the start of |data|.
+class FieldReader {
  public:
-  explicit X86BranchFilter(CodeRanges code) : code_(std::move(code)) {}
-  void Filter(uint64_t offset, uint8_t* bytes, size_t size) const override;
+  explicit FieldReader(Reader& data) : data_(data) {}
+  bool Next(uint32_t* v);
+  uint64_t position() const { return position_; }
 
  private:
-  CodeRanges code_;
+  Reader& data_;
+  uint64_t position_ = 0;
+};
+
+// Calls |scan|(begin, end) for each piece of the file where a block of
+// kX86BlockSize bytes, the range [range_offset, range_offset + range_size)
+// and the bytes [offset, offset + size) meet, in order.
+template <typename Scan>
+void ForEachX86Piece(uint64_t range_offset, uint64_t range_size, uint64_t offset, size_t size,
+                     Scan scan) {
+  const uint64_t end = std::min<uint64_t>(range_offset + range_size, offset + size);
+  for (uint64_t at = std::max<uint64_t>(range_offset, offset); at < end;) {
+    const uint64_t stop = std::min<uint64_t>((at / kX86BlockSize + 1) * kX86BlockSize, end);
+    scan(at, stop);
+    at = stop;
+  }
+}
+
+// Shows an old file changed by an x86 transform, each block as a
+// CachedReader loads it: |change| gets the block's offset, bytes and size.
+class X86Filter : public BlockFilter {
+ public:
+  using Change = std::function<void(uint64_t offset, uint8_t* bytes, size_t size)>;
+  explicit X86Filter(Change change) : change_(std::move(change)) {}
+  void Filter(uint64_t offset, uint8_t* bytes, size_t size) const override {
+    change_(offset, bytes, size);
+  }
+
+ private:
+  Change change_;
 };
 
 // Restores a transformed new file of |size| bytes block by block as it is

@@ -101,12 +101,11 @@ Bytes ReadFile(const std::string& path) {
 void CheckStreams(const Bytes& file, const CodeRanges& code, const std::string& name) {
   const Bytes absolute = Transformed(code, file, BranchDirection::kToAbsolute);
   MemoryReader plain(file);
-  X86BranchFilter filter(code);
+  X86Filter filter([&code](uint64_t offset, uint8_t* bytes, size_t size) {
+    TransformX86Branches(code, offset, bytes, size, BranchDirection::kToAbsolute);
+  });
   CachedReader filtered(plain, &filter, 2);
-  Bytes seen(file.size());
-  for (size_t at = 0; at < file.size(); at += 70001)
-    ASSERT_TRUE(filtered.ReadAt(at, seen.data() + at, std::min<size_t>(70001, file.size() - at)));
-  EXPECT_TRUE(seen == absolute) << name;
+  EXPECT_TRUE(ReadInPieces(filtered, 70001) == absolute) << name;
 
   MemoryWriter out;
   X86RestoringWriter restoring(out, code, file.size());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "deltaeng/entry_data.h"
@@ -43,10 +44,10 @@ Bytes Encode(const Program& p) {
 }
 
 Status Apply(Method method, const Bytes& data, const Bytes& old_file, uint64_t new_size,
-             Bytes* out) {
+             Bytes* out, Transform transform = Transform::kX86Branches) {
   PatchEntry entry;
   entry.method = method;
-  entry.transform = Transform::kX86Branches;
+  entry.transform = transform;
   entry.new_size = new_size;
   MemoryReader data_reader(data), old_reader(old_file);
   MemoryWriter writer;
@@ -65,6 +66,49 @@ TEST(X86Delta, RebuildsEachKindOfProgramAndBeatsTheUntransformedDelta) {
     const Status status = Apply(Method::kCompact, transformed, p.old_file, p.new_file.size(), &out);
     ASSERT_TRUE(status.ok()) << p.what << ": " << status.message;
     EXPECT_TRUE(out == p.new_file) << p.what;
+  }
+}
+
+TEST(X86Delta, RebuildsEachKindOfProgramFromItsOldFileAdjustedByTheMap) {
+  for (const Program& p : Programs()) {
+    Bytes plain, mapped, out;
+    const CompactStreams streams = MatchCompact(p.old_file.data(), p.old_file.size(),
+                                                p.new_file.data(), p.new_file.size());
+    ASSERT_TRUE(PackCompact(streams, &plain));
+    ReferenceMap map;
+    ASSERT_TRUE(PlanReferenceMap(p.old_file.data(), p.old_file.size(), p.new_file.data(),
+                                 p.new_file.size(), streams, &map)) << p.what;
+    // The calls after the insertion moved away from their targets before it.
+    ASSERT_GE(map.stretches.size(), 2u) << p.what;
+    ASSERT_TRUE(EncodeX86Mapped(p.old_file.data(), p.old_file.size(), map, p.new_file.data(),
+                                p.new_file.size(), &mapped));
+    EXPECT_LT(mapped.size() * 6, plain.size() * 5) << p.what;
+    const Status status = Apply(Method::kCompact, mapped, p.old_file, p.new_file.size(), &out,
+                                Transform::kX86References);
+    ASSERT_TRUE(status.ok()) << p.what << ": " << status.message;
+    EXPECT_TRUE(out == p.new_file) << p.what;
+
+    Bytes damaged = mapped;
+    damaged[0] = 7;  // no such kind of code
+    EXPECT_EQ(Apply(Method::kCompact, damaged, p.old_file, p.new_file.size(), &out,
+                    Transform::kX86References).fault, Fault::kDamaged) << p.what;
+    EXPECT_TRUE(out.empty()) << p.what;
+  }
+}
+
+TEST(X86Delta, NoMapForFilesThatAreNotX86ProgramsOfOneWidth) {
+  const Bytes code = X86Code(50, 0, 2), other = RandomBytes(5000, 2);
+  const Bytes narrow = PeProgram(0x14C, code), wide = PeProgram(0x8664, code);
+  const Bytes arm = PeProgram(0xAA64, code);
+  for (const auto& [what, a, b] : {std::make_tuple("not a program", &other, &narrow),
+                                   std::make_tuple("to something else", &narrow, &other),
+                                   std::make_tuple("another processor", &arm, &arm),
+                                   std::make_tuple("32 to 64 bits", &narrow, &wide)}) {
+    ReferenceMap map;
+    EXPECT_FALSE(PlanReferenceMap(a->data(), a->size(), b->data(), b->size(),
+                                  MatchCompact(a->data(), a->size(), b->data(), b->size()),
+                                  &map))
+        << what;
   }
 }
 

@@ -188,18 +188,18 @@ bool SameContents(const std::string& a, const std::string& b, bool* same,
 }
 
 // Makes a VCDIFF delta and a compact one from |before| to |after|, and for
-// x86 programs a compact one under the x86 branch transform too, and keeps
-// the smallest in *data, setting the entry's method and transform. Of the
-// two compact deltas only the one that a quick packing finds smaller is
-// packed for good: packing takes most of the time. Told how far it is,
-// from 0 to 1.
+// x86 programs compact ones under the x86 branch transform and under the
+// reference map too, and keeps the smallest in *data, setting the entry's
+// method and transform. Of the compact deltas only the one that a quick
+// packing finds smallest is packed for good: packing takes most of the
+// time. Told how far it is, from 0 to 1.
 bool SmallestDelta(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
                    PatchEntry* e, std::vector<uint8_t>* data,
                    const std::function<void(double)>& progress) {
   const deltaeng::CodeRanges old_code = deltaeng::FindX86Code(before.data(), before.size());
   const deltaeng::CodeRanges new_code = deltaeng::FindX86Code(after.data(), after.size());
   const bool x86 = !old_code.empty() && !new_code.empty();
-  const double steps = x86 ? 3 : 2;
+  const double steps = x86 ? 4 : 2;
   const double size = after.empty() ? 1 : double(after.size());
   auto step = [&](int i) {
     return [&progress, i, steps, size](uint64_t done) { progress((i + done / size) / steps); };
@@ -212,17 +212,32 @@ bool SmallestDelta(const std::vector<uint8_t>& before, const std::vector<uint8_t
   e->method = deltaeng::Method::kCompact;
   e->transform = deltaeng::Transform::kNone;
   if (x86) {
-    deltaeng::CompactStreams transformed = deltaeng::MatchX86Compact(
+    deltaeng::CompactStreams branches = deltaeng::MatchX86Compact(
         before.data(), before.size(), old_code, after.data(), after.size(), new_code, step(2));
-    const uint64_t plain_size = deltaeng::EstimateCompact(plain);
-    const uint64_t transformed_size = deltaeng::EstimateCompact(transformed);
-    if (plain_size == 0 || transformed_size == 0) return false;
-    if (transformed_size + deltaeng::EncodeCodeRanges(old_code, new_code).size() <
-        plain_size) {
-      plain = deltaeng::CompactStreams();
-      if (!deltaeng::PackX86Compact(transformed, old_code, new_code, data)) return false;
+    // The map comes from how the untransformed delta copies.
+    deltaeng::ReferenceMap map;
+    deltaeng::CompactStreams mapped;
+    const bool planned = deltaeng::PlanReferenceMap(before.data(), before.size(), after.data(),
+                                                    after.size(), plain, &map);
+    if (planned)
+      mapped = deltaeng::MatchX86Mapped(before.data(), before.size(), map, after.data(),
+                                        after.size(), step(3));
+    uint64_t best = deltaeng::EstimateCompact(plain);
+    const uint64_t branches_size = deltaeng::EstimateCompact(branches);
+    const uint64_t mapped_size = planned ? deltaeng::EstimateCompact(mapped) : 0;
+    if (best == 0 || branches_size == 0 || (planned && mapped_size == 0)) return false;
+    if (branches_size + deltaeng::EncodeCodeRanges(old_code, new_code).size() < best) {
+      best = branches_size + deltaeng::EncodeCodeRanges(old_code, new_code).size();
       e->transform = deltaeng::Transform::kX86Branches;
     }
+    if (planned && mapped_size + deltaeng::EncodeReferenceMap(map).size() < best)
+      e->transform = deltaeng::Transform::kX86References;
+    if (e->transform == deltaeng::Transform::kX86Branches &&
+        !deltaeng::PackX86Compact(branches, old_code, new_code, data))
+      return false;
+    if (e->transform == deltaeng::Transform::kX86References &&
+        !deltaeng::PackX86Mapped(mapped, map, data))
+      return false;
   }
   if (e->transform == deltaeng::Transform::kNone && !deltaeng::PackCompact(plain, data))
     return false;

@@ -226,10 +226,17 @@ TEST_F(BuilderTest, KeepsTheSmallestMethodForEachFile) {
   box_.WriteText("old\\Game.exe", Text(deltaeng::CodeLike(60000, 0, 5)));
   box_.WriteText("game\\Game.exe", Text(deltaeng::CodeLike(60000, 0, 5)));
   box_.WriteText("new\\Game.exe", Text(deltaeng::CodeLike(60000, 32, 5)));
-  // A program whose calls all moved: turned into targets, they match again.
-  const std::string tool = Text(deltaeng::PeProgram(0x8664, deltaeng::X86Code(300, 0, 6)));
-  for (const char* side : {"old", "game"}) box_.WriteText(std::string(side) + "\\Tool.dll", tool);
-  box_.WriteText("new\\Tool.dll", Text(deltaeng::PeProgram(0x8664, deltaeng::X86Code(300, 37, 6))));
+  // Programs rebuilt with code inserted: calls that all go to the start
+  // match again as targets; calls that go to the start and nearby match
+  // again once the old ones are adjusted to where the code moved.
+  for (const auto& [name, local] : {std::make_pair("Tool.dll", false),
+                                    std::make_pair("Lib.dll", true)}) {
+    const std::string tool =
+        Text(deltaeng::PeProgram(0x8664, deltaeng::X86Code(300, 0, 6, local)));
+    for (const char* side : {"old", "game"}) box_.WriteText(std::string(side) + "\\" + name, tool);
+    box_.WriteText(std::string("new\\") + name,
+                   Text(deltaeng::PeProgram(0x8664, deltaeng::X86Code(300, 37, 6, local))));
+  }
   for (const char* side : {"old", "game"}) box_.WriteText(std::string(side) + "\\readme.txt", "version 1\n");
   box_.WriteText("new\\readme.txt", "version 2\n");
   box_.WriteText("new\\Data\\Added\\zeros.bin", std::string(50000, '\0'));
@@ -249,6 +256,7 @@ TEST_F(BuilderTest, KeepsTheSmallestMethodForEachFile) {
   } expected[] = {
       {"Game.exe", deltaeng::Method::kCompact},
       {"Tool.dll", deltaeng::Method::kCompact, deltaeng::Transform::kX86Branches},
+      {"Lib.dll", deltaeng::Method::kCompact, deltaeng::Transform::kX86References},
       {"readme.txt", deltaeng::Method::kPlain},
       {"Data\\Added\\new.txt", deltaeng::Method::kPlain},
       {"Data\\Added\\zeros.bin", deltaeng::Method::kLzma},
@@ -267,7 +275,7 @@ TEST_F(BuilderTest, KeepsTheSmallestMethodForEachFile) {
   EXPECT_EQ(deltaeng::RunEngine(" \"" + options_.output + "\" \"" + box_.Path("game") + "\"",
                                 deltaeng::TestCallback), 0) << script.all();
   deltaeng::UseScript(nullptr);
-  for (const char* file : {"Game.exe", "Tool.dll", "readme.txt", "Data\\main.pak", "Data\\Added\\zeros.bin"})
+  for (const char* file : {"Game.exe", "Tool.dll", "Lib.dll", "readme.txt", "Data\\main.pak", "Data\\Added\\zeros.bin"})
     EXPECT_EQ(box_.ReadText(std::string("game\\") + file),
               box_.ReadText(std::string("new\\") + file)) << file;
 }
