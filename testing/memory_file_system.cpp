@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "platform/last_error.h"
 
@@ -37,6 +38,8 @@ bool Matches(const char* pattern, const char* name) {
   return *name == '\0';
 }
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
 std::string LastComponent(const std::string& normalized) {
   return normalized.substr(normalized.find_last_of('\\') + 1);
 }
@@ -52,28 +55,48 @@ void MemoryFileSystem::SetCurrentFolder(const std::string& folder) {
   AddFolder(current_folder_);
 }
 
-std::string MemoryFileSystem::Normalize(const std::string& path) const {
-  if (path.empty()) return std::string();
-  std::string whole = path;
-  std::replace(whole.begin(), whole.end(), '/', '\\');
-  if (whole.size() >= 2 && whole[1] == ':') {
-    whole[0] =
-        static_cast<char>(std::toupper(static_cast<unsigned char>(whole[0])));
-    if (whole.size() == 2 || whole[2] != '\\') whole.insert(2, "\\");
-  } else if (!whole.empty() && whole[0] == '\\') {
-    whole = current_folder_.substr(0, 2) + whole;
-  } else {
-    if (current_folder_.empty()) return std::string();
-    whole = current_folder_ + "\\" + whole;
+bool MemoryFileSystem::KeyLess::operator()(std::string_view a,
+                                           std::string_view b) const {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(Lower(a[i]));
+    const auto y = static_cast<unsigned char>(Lower(b[i]));
+    if (x != y) return x < y;
   }
-  // The components after the root, built in place: "." is dropped and ".."
-  // takes back the component before it.
-  std::string normalized = whole.substr(0, 3);
-  normalized.reserve(whole.size());
-  for (size_t start = 3; start <= whole.size();) {
-    size_t end = whole.find('\\', start);
-    if (end == std::string::npos) end = whole.size();
-    const std::string_view part(whole.data() + start, end - start);
+  return a.size() < b.size();
+}
+
+std::string MemoryFileSystem::Normalize(const std::string& path) const {
+  std::string normalized;
+  NormalizeInto(path, &normalized);
+  return normalized;
+}
+
+void MemoryFileSystem::NormalizeInto(const std::string& path,
+                                     std::string* out) const {
+  std::string& normalized = *out;
+  normalized.clear();
+  if (path.empty()) return;
+  // The root first, then the components after it, built in place in one
+  // string: "." is dropped and ".." takes back the component before it.
+  normalized.reserve(current_folder_.size() + path.size() + 2);
+  size_t start = 0;  // where the components of |path| start
+  if (path.size() >= 2 && path[1] == ':') {
+    normalized += static_cast<char>(
+        std::toupper(static_cast<unsigned char>(path[0])));
+    normalized += ":\\";
+    start = 2;
+  } else if (IsSeparator(path[0])) {
+    normalized.assign(current_folder_, 0, 2);
+    normalized += '\\';
+  } else {
+    if (current_folder_.empty()) return;
+    normalized = current_folder_;
+  }
+  while (start <= path.size()) {
+    size_t end = start;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    const std::string_view part(path.data() + start, end - start);
     if (part == "..") {
       if (normalized.size() > 3) {
         const size_t last = normalized.find_last_of('\\');
@@ -85,38 +108,36 @@ std::string MemoryFileSystem::Normalize(const std::string& path) const {
     }
     start = end + 1;
   }
+}
+
+std::string MemoryFileSystem::Key(std::string normalized) {
+  std::transform(normalized.begin(), normalized.end(), normalized.begin(),
+                 Lower);
   return normalized;
 }
 
-std::string MemoryFileSystem::Key(const std::string& normalized) {
-  std::string key = normalized;
-  std::transform(key.begin(), key.end(), key.begin(), Lower);
-  return key;
-}
-
-std::string MemoryFileSystem::Parent(const std::string& normalized) {
+std::string_view MemoryFileSystem::Parent(const std::string& normalized) {
   const size_t last = normalized.find_last_of('\\');
-  if (last == std::string::npos || normalized.size() <= 3) return std::string();
-  return last == 2 ? normalized.substr(0, 3) : normalized.substr(0, last);
+  if (last == std::string::npos || normalized.size() <= 3) return {};
+  return std::string_view(normalized).substr(0, last == 2 ? 3 : last);
 }
 
 MemoryFileSystem::Node* MemoryFileSystem::Find(const std::string& path) {
-  if (path.empty()) return nullptr;
-  auto found = nodes_.find(Key(Normalize(path)));
-  return found == nodes_.end() ? nullptr : &found->second;
+  return const_cast<Node*>(std::as_const(*this).Find(path));
 }
 
 const MemoryFileSystem::Node* MemoryFileSystem::Find(
     const std::string& path) const {
-  if (path.empty()) return nullptr;
-  auto found = nodes_.find(Key(Normalize(path)));
+  NormalizeInto(path, &found_path_);
+  if (found_path_.empty()) return nullptr;
+  auto found = nodes_.find(std::string_view(found_path_));
   return found == nodes_.end() ? nullptr : &found->second;
 }
 
 bool MemoryFileSystem::ParentExists(const std::string& normalized) const {
-  const std::string parent = Parent(normalized);
+  const std::string_view parent = Parent(normalized);
   if (parent.empty()) return false;
-  auto found = nodes_.find(Key(parent));
+  auto found = nodes_.find(parent);
   return found != nodes_.end() && found->second.folder;
 }
 
@@ -127,7 +148,7 @@ bool MemoryFileSystem::Fail(uint32_t error) const {
 
 void MemoryFileSystem::AddFolder(const std::string& path) {
   const std::string normalized = Normalize(path);
-  const std::string parent = Parent(normalized);
+  const std::string parent(Parent(normalized));
   if (!parent.empty()) AddFolder(parent);
   Node& node = nodes_[Key(normalized)];
   if (node.path.empty()) {
@@ -140,7 +161,7 @@ void MemoryFileSystem::AddFolder(const std::string& path) {
 void MemoryFileSystem::AddFile(const std::string& path, const std::string& data,
                                uint32_t attributes) {
   const std::string normalized = Normalize(path);
-  AddFolder(Parent(normalized));
+  AddFolder(std::string(Parent(normalized)));
   nodes_[Key(normalized)] =
       Node{normalized, false, attributes, std::make_shared<std::string>(data)};
 }
@@ -310,7 +331,7 @@ bool MemoryFileSystem::CloseHandle(platform::Handle file) {
 platform::Handle MemoryFileSystem::FindFirstFile(const std::string& pattern,
                                                  platform::FindData* found) {
   const std::string normalized = Normalize(pattern);
-  const std::string folder = Parent(normalized);
+  const std::string folder(Parent(normalized));
   const Node* folder_node = folder.empty() ? nullptr : Find(folder);
   if (folder_node == nullptr || !folder_node->folder) {
     Fail(kErrorPathNotFound);
@@ -322,11 +343,18 @@ platform::Handle MemoryFileSystem::FindFirstFile(const std::string& pattern,
     if (folder.size() > 3 && Matches(name_pattern.c_str(), dots))
       search.entries.push_back({platform::kFileAttributeDirectory, 0, dots});
   }
-  const std::string folder_key = Key(folder);
-  for (const auto& entry : nodes_) {
-    const Node& node = entry.second;
-    if (entry.first == folder_key || Key(Parent(node.path)) != folder_key)
+  // The folder's entries are the keys that start with its own key and a
+  // backslash (the root's key has it already) and have no other after it.
+  std::string prefix = Key(folder);
+  if (prefix.back() != '\\') prefix += '\\';
+  for (auto entry = nodes_.lower_bound(prefix);
+       entry != nodes_.end() && entry->first.compare(0, prefix.size(), prefix) == 0;
+       ++entry) {
+    const Node& node = entry->second;
+    if (entry->first.size() == prefix.size() ||
+        entry->first.find('\\', prefix.size()) != std::string::npos) {
       continue;
+    }
     const std::string name = LastComponent(node.path);
     if (Matches(name_pattern.c_str(), name.c_str()))
       search.entries.push_back({node.attributes, node.data->size(), name});
@@ -365,17 +393,19 @@ bool MemoryFileSystem::CopyFile(const std::string& from, const std::string& to,
   if (source->folder) return Fail(kErrorAccessDenied);
   const std::string target_path = Normalize(to);
   if (!ParentExists(target_path)) return Fail(kErrorPathNotFound);
-  const Node* target = Find(to);
+  const std::string target_key = Key(target_path);
+  const auto existing = nodes_.find(target_key);
+  const Node* target = existing == nodes_.end() ? nullptr : &existing->second;
   if (target != nullptr) {
     if (fail_if_exists) return Fail(kErrorFileExists);
     if (target->folder ||
         (target->attributes & platform::kFileAttributeReadonly) != 0)
       return Fail(kErrorAccessDenied);
-    if (held_.count(Key(target_path)) != 0) return Fail(kErrorSharingViolation);
+    if (held_.count(target_key) != 0) return Fail(kErrorSharingViolation);
   }
-  const Node copy{target != nullptr ? target->path : target_path, false,
-                  source->attributes, std::make_shared<std::string>(*source->data)};
-  nodes_[Key(target_path)] = copy;
+  Node copy{target != nullptr ? target->path : target_path, false,
+            source->attributes, std::make_shared<std::string>(*source->data)};
+  nodes_[target_key] = std::move(copy);
   Log("CopyFile " + from + " " + to);
   return true;
 }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -101,17 +103,28 @@ class MemoryFileSystem : public platform::FileSystem {
   // no final backslash (a drive root keeps it: "C:\\"); empty when it
   // cannot be made absolute.
   std::string Normalize(const std::string& path) const;
-  static std::string Key(const std::string& normalized);
-  static std::string Parent(const std::string& normalized);
+  void NormalizeInto(const std::string& path, std::string* normalized) const;
+  // |normalized| in lower case: the key of its node.
+  static std::string Key(std::string normalized);
+  // The folder part of |normalized|, a view into it; empty for a root.
+  static std::string_view Parent(const std::string& normalized);
   Node* Find(const std::string& path);
   const Node* Find(const std::string& path) const;
   // Fails with kErrorPathNotFound unless the parent folder of |normalized|
   // exists.
   bool ParentExists(const std::string& normalized) const;
   bool Fail(uint32_t error) const;
-  void Log(const std::string& change) { changes_.push_back(change); }
+  void Log(std::string change) { changes_.push_back(std::move(change)); }
 
-  std::map<std::string, Node> nodes_;  // by Key()
+  // Orders keys as their lower case does, so that a path in any case finds
+  // its node without a key made first.
+  struct KeyLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+
+  std::map<std::string, Node, KeyLess> nodes_;  // by Key()
+  mutable std::string found_path_;  // Find's normalized path, kept for reuse
   std::set<std::string> held_;         // keys held open by a program
   std::map<platform::Handle, OpenFile> open_;
   std::map<platform::Handle, Search> searches_;

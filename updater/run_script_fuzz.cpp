@@ -11,9 +11,20 @@
 #include "updater/run_script.h"
 #include "updater/script_variables.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+// The process-wide state that a run leaves. It is cleared after each input
+// as well as before, so that an input frees what it allocated: libFuzzer
+// runs an input again, to look for leaks, whenever it did not.
+void ClearProcessState() {
   updater::ScriptVariables.Clear();
   strings::ResetMessages();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ClearProcessState();
   strings::messageTable.SetText(1, 0, "Update %%GAME_PATH%%");
   fakes::FakePlatform fake;
   fake.files.AddFile("C:\\Package\\script.txt",
@@ -24,5 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fake.registry.SetDword("SOFTWARE\\Maker\\Game", "Level", 7);
   for (int i = 0; i < 16; ++i) fake.dialog.Answer({platform::kIdYes});
   updater::RunScript("");
+  ClearProcessState();
   return 0;
 }

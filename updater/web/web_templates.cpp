@@ -92,14 +92,14 @@ LanguageFolder FolderOf(strings::LanguageCode language) {
 template <size_t N>
 void PlaceGroup(const Placement (&group)[N], const std::string& folder) {
   platform::FileSystem& files = platform::Files();
-  for (const Placement& file : group)
-    files.SetFileAttributes(folder + file.target,
-                            platform::kFileAttributeNormal);
-  for (const Placement& file : group)
-    files.CopyFile(file.source, folder + file.target, false);
-  for (const Placement& file : group)
-    files.SetFileAttributes(folder + file.target,
-                            platform::kFileAttributeReadonly);
+  std::string targets[N];
+  for (size_t i = 0; i < N; ++i) targets[i] = folder + group[i].target;
+  for (const std::string& target : targets)
+    files.SetFileAttributes(target, platform::kFileAttributeNormal);
+  for (size_t i = 0; i < N; ++i)
+    files.CopyFile(group[i].source, targets[i], false);
+  for (const std::string& target : targets)
+    files.SetFileAttributes(target, platform::kFileAttributeReadonly);
 }
 
 }  // namespace
