@@ -65,4 +65,12 @@ inline bool RangeWithin(uint64_t offset, uint64_t size, uint64_t limit) {
   return offset <= limit && size <= limit - offset;
 }
 
+// The |bytes|-byte (at most 8) little-endian integer at |p|, as the patch
+// file and the programs' headers store their numbers.
+inline uint64_t LoadLittleEndian(const uint8_t* p, int bytes) {
+  uint64_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
+  return value;
+}
+
 }  // namespace deltaeng

@@ -1,5 +1,7 @@
 #include "deltaeng/compact_format.h"
 
+#include "deltaeng/byte_io.h"
+
 namespace deltaeng {
 namespace compact {
 namespace {
@@ -26,11 +28,9 @@ void EncodeHeader(const Header& header, uint8_t out[kHeaderSize]) {
 Header DecodeHeader(const uint8_t bytes[kHeaderSize]) {
   Header header;
   for (int stream = 0; stream < kStreams; ++stream) {
-    for (int half = 0; half < 2; ++half) {
-      uint64_t value = 0;
-      for (int i = 7; i >= 0; --i) value = value << 8 | bytes[stream * 16 + half * 8 + i];
-      (half == 0 ? header.unpacked : header.packed)[stream] = value;
-    }
+    for (int half = 0; half < 2; ++half)
+      (half == 0 ? header.unpacked : header.packed)[stream] =
+          LoadLittleEndian(bytes + stream * 16 + half * 8, 8);
   }
   return header;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "deltaeng/byte_io.h"
+
 namespace deltaeng {
 namespace {
 
@@ -12,9 +14,7 @@ class Fields {
   Fields(const uint8_t* file, size_t size) : file_(file), size_(size) {}
   bool Has(uint64_t offset, uint64_t length) const { return RangeWithin(offset, length, size_); }
   uint64_t Get(uint64_t offset, int bytes) const {
-    uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | file_[offset + i];
-    return v;
+    return LoadLittleEndian(file_ + offset, bytes);
   }
 
  private:

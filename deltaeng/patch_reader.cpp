@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "deltaeng/byte_io.h"
 #include "deltaeng/entry_path.h"
 #include "deltaeng/xxh64.h"
 
@@ -13,12 +14,6 @@ namespace {
 
 Status Damaged(const std::string& what) {
   return Status::Damaged("the patch file is damaged: " + what);
-}
-
-uint64_t GetInteger(const uint8_t* p, int bytes) {
-  uint64_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
-  return value;
 }
 
 // Reads the fields of the table, in memory, from front to back.
@@ -31,7 +26,7 @@ class TableCursor {
 
   bool Integer(uint64_t* out, int bytes) {
     if (end_ - at_ < bytes) return false;
-    *out = GetInteger(at_, bytes);
+    *out = LoadLittleEndian(at_, bytes);
     at_ += bytes;
     return true;
   }
@@ -141,15 +136,15 @@ Status ReadPatchTable(Reader& file, PatchTable* table) {
     return Status::ReadFailed("the patch file could not be read");
   if (std::memcmp(header, kPatchMagic, sizeof kPatchMagic) != 0)
     return Status::Damaged("this is not a patch file");
-  const uint64_t version = GetInteger(header + 8, 2);
+  const uint64_t version = LoadLittleEndian(header + 8, 2);
   if (version != kPatchVersionPlain && version != kPatchVersion)
     return Status::Unsupported("the patch file has format version " +
                                std::to_string(version) + "; this engine reads versions " +
                                std::to_string(kPatchVersionPlain) + " and " +
                                std::to_string(kPatchVersion));
-  if (GetInteger(header + 10, 2) != 0)
+  if (LoadLittleEndian(header + 10, 2) != 0)
     return Damaged("its header has unknown flags");
-  const uint64_t table_size = GetInteger(header + 12, 4);
+  const uint64_t table_size = LoadLittleEndian(header + 12, 4);
   const uint64_t data_start = kFixedHeaderSize + table_size + kTableHashSize;
   if (table_size > kMaxTableSize || data_start > file.Size())
     return Damaged("its table runs past the end of the file");
@@ -157,7 +152,7 @@ Status ReadPatchTable(Reader& file, PatchTable* table) {
   if (!file.ReadAt(0, head.data(), head.size()))
     return Status::ReadFailed("the patch file could not be read");
   const size_t hashed = head.size() - kTableHashSize;
-  if (Xxh64::Of(head.data(), hashed) != GetInteger(head.data() + hashed, 8))
+  if (Xxh64::Of(head.data(), hashed) != LoadLittleEndian(head.data() + hashed, 8))
     return Damaged("its table does not match its hash");
   const std::vector<uint8_t> bytes(head.begin() + kFixedHeaderSize,
                                    head.begin() + hashed);
