@@ -57,6 +57,26 @@ bool StatusOf(const std::string& path, struct stat* status) {
   return stat(path.c_str(), status) == 0 || lstat(path.c_str(), status) == 0;
 }
 
+// stat of a mapped path, taken from what the mapping saw when that tells
+// it: a path that is no link, or one that is missing.
+bool FollowedStatusOf(const MappedPath& mapped, struct stat* status) {
+  if (mapped.found && !S_ISLNK(mapped.status.st_mode)) {
+    *status = mapped.status;
+    return true;
+  }
+  if (mapped.missing) {
+    errno = ENOENT;
+    return false;
+  }
+  return stat(mapped.linux_path.c_str(), status) == 0;
+}
+
+// StatusOf for a mapped path.
+bool StatusOf(const MappedPath& mapped, struct stat* status) {
+  return FollowedStatusOf(mapped, status) ||
+         (!mapped.missing && lstat(mapped.linux_path.c_str(), status) == 0);
+}
+
 std::string FolderOf(const std::string& linux_path) {
   const size_t slash = linux_path.rfind('/');
   return slash == 0 || slash == std::string::npos ? "/"
@@ -205,7 +225,8 @@ Handle PosixFileSystem::CreateFile(const std::string& path, uint32_t access,
   // again when the exclusive create finds that it exists after all.
   for (int attempt = 0; attempt < 8; ++attempt) {
     struct stat status;
-    if (stat(mapped.linux_path.c_str(), &status) == 0) {
+    if (attempt == 0 ? FollowedStatusOf(mapped, &status)
+                     : stat(mapped.linux_path.c_str(), &status) == 0) {
       if (disposition == kCreateNew) {
         Fail(kErrorFileExists);
         return kInvalidHandle;
@@ -679,7 +700,7 @@ uint32_t PosixFileSystem::GetFileAttributes(const std::string& path) {
   MappedPath mapped;
   if (!Map(path, &mapped)) return kInvalidFileAttributes;
   struct stat status;
-  if (!StatusOf(mapped.linux_path, &status)) {
+  if (!StatusOf(mapped, &status)) {
     FailOnPath(errno, mapped);
     return kInvalidFileAttributes;
   }
@@ -691,10 +712,9 @@ bool PosixFileSystem::GetFinalPathName(const std::string& path,
                                        std::string* final_path) {
   MappedPath mapped;
   if (!Map(path, &mapped)) return false;
-  char* resolved = realpath(mapped.linux_path.c_str(), nullptr);
-  if (resolved == nullptr) return FailOnPath(errno, mapped);
+  const std::string resolved = RealPath(mapped.linux_path);
+  if (resolved.empty()) return FailOnPath(errno, mapped);
   *final_path = WindowsFormOfRealPath(resolved);
-  free(resolved);
   return Succeed();
 }
 

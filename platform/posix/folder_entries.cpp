@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <tuple>
 
 namespace platform {
@@ -18,6 +20,12 @@ bool ReadFolder(const std::string& folder, std::vector<std::string>* names) {
   closedir(dir);
   errno = error;
   return error == 0;
+}
+
+std::string RealPath(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(
+      realpath(path.c_str(), nullptr), &std::free);
+  return resolved ? std::string(resolved.get()) : std::string();
 }
 
 std::string FolderOf(const std::string& path) {
@@ -42,10 +50,14 @@ bool FolderStamp::operator==(const FolderStamp& other) const {
 bool StampOf(const std::string& folder, FolderStamp* stamp) {
   struct stat status;
   if (stat(folder.c_str(), &status) != 0) return false;
-  *stamp = FolderStamp{status.st_dev,          status.st_ino,
-                       status.st_mtim.tv_sec,  status.st_mtim.tv_nsec,
-                       status.st_ctim.tv_sec,  status.st_ctim.tv_nsec};
+  *stamp = StampFrom(status);
   return true;
+}
+
+FolderStamp StampFrom(const struct stat& status) {
+  return FolderStamp{status.st_dev,          status.st_ino,
+                     status.st_mtim.tv_sec,  status.st_mtim.tv_nsec,
+                     status.st_ctim.tv_sec,  status.st_ctim.tv_nsec};
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Linux folders and the names in them.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -11,6 +12,10 @@ namespace platform {
 // All names in |folder|, "." and ".." included, in the order the file
 // system gives them. False, with errno set, when the folder cannot be read.
 bool ReadFolder(const std::string& folder, std::vector<std::string>* names);
+
+// |path| with every link and "." or ".." resolved; empty, with errno set,
+// when some part of it does not exist or cannot be looked at.
+std::string RealPath(const std::string& path);
 
 // The folder part of a Linux path ("." for a bare name, "/" at the root)
 // and its last name.
@@ -32,5 +37,7 @@ struct FolderStamp {
 
 // The stamp of |folder| now; false when it cannot be looked at.
 bool StampOf(const std::string& folder, FolderStamp* stamp);
+// The stamp of a folder whose status the caller has.
+FolderStamp StampFrom(const struct stat& status);
 
 }  // namespace platform

@@ -46,9 +46,10 @@ void Remove(Listing* listing, const std::string& linux_name) {
 
 class Listings {
  public:
-  std::string UniqueMatch(const std::string& folder, const std::string& name) {
+  std::string UniqueMatch(const std::string& folder, const std::string& name,
+                          const FolderStamp* stamp) {
     std::lock_guard<std::mutex> hold(mutex_);
-    const Listing* listing = Current(folder);
+    const Listing* listing = Current(folder, stamp);
     if (listing == nullptr) return std::string();
     const auto found = listing->names.find(Folded(name));
     if (found == listing->names.end() || found->second.size() != 1) {
@@ -100,12 +101,14 @@ class Listings {
   }
 
  private:
-  // The kept listing of |folder| when it is still current, else null.
-  Listing* Kept(const std::string& folder) {
+  // The kept listing of |folder| when it is still current, else null;
+  // |stamp| is the folder's stamp now when the caller has it.
+  Listing* Kept(const std::string& folder, const FolderStamp* stamp = nullptr) {
     const auto found = listings_.find(folder);
     FolderStamp now;
     if (found == listings_.end()) return nullptr;
-    if (StampOf(folder, &now) && now == found->second.stamp) {
+    if (stamp != nullptr) now = *stamp;
+    if ((stamp != nullptr || StampOf(folder, &now)) && now == found->second.stamp) {
       return &found->second;
     }
     listings_.erase(found);
@@ -114,8 +117,8 @@ class Listings {
 
   // The listing of |folder| as it is now, read again when needed; null
   // when the folder cannot be read.
-  const Listing* Current(const std::string& folder) {
-    if (const Listing* kept = Kept(folder)) return kept;
+  const Listing* Current(const std::string& folder, const FolderStamp* stamp) {
+    if (const Listing* kept = Kept(folder, stamp)) return kept;
     Listing listing;
     std::vector<std::string> names;
     // Stamped before reading: a change during the reading shows as a new
@@ -147,8 +150,9 @@ Listings& TheListings() {
 }  // namespace
 
 std::string UniqueEntryIgnoringCase(const std::string& folder,
-                                    const std::string& name) {
-  return TheListings().UniqueMatch(folder, name);
+                                    const std::string& name,
+                                    const FolderStamp* stamp) {
+  return TheListings().UniqueMatch(folder, name, stamp);
 }
 
 bool ChangeEntry(const std::string& path, EntryChange kind,

@@ -12,12 +12,16 @@
 #include <functional>
 #include <string>
 
+#include "platform/posix/folder_entries.h"
+
 namespace platform {
 
 // The entry of |folder| whose ANSI name is |name| without regard to case,
-// when there is exactly one; empty otherwise.
+// when there is exactly one; empty otherwise. |stamp|, when given, is the
+// folder's stamp taken just before by the caller.
 std::string UniqueEntryIgnoringCase(const std::string& folder,
-                                    const std::string& name);
+                                    const std::string& name,
+                                    const FolderStamp* stamp = nullptr);
 
 enum class EntryChange { kMade, kRemoved };
 

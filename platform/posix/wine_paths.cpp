@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/posix/ansi_names.h"
 #include "platform/posix/errno_errors.h"
@@ -35,12 +36,6 @@ char AsciiUpper(char c) {
 }
 
 bool IsAsciiLetter(char c) { return AsciiLower(c) >= 'a' && AsciiLower(c) <= 'z'; }
-
-std::string RealPath(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(
-      realpath(path.c_str(), nullptr), &std::free);
-  return resolved ? std::string(resolved.get()) : std::string();
-}
 
 std::string JoinLinux(const std::string& folder, const std::string& name) {
   return folder == "/" ? folder + name : folder + "/" + name;
@@ -213,42 +208,15 @@ bool FullPath(const std::string& text, const std::vector<Drive>& drives,
   return true;
 }
 
-bool IsFolder(const std::string& path) {
+// True when |path| is a folder, with its stamp in *stamp.
+bool IsFolder(const std::string& path, FolderStamp* stamp) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  *stamp = StampFrom(st);
+  return true;
 }
 
 }  // namespace
-
-std::string WinePrefix() {
-  const char* prefix = std::getenv("WINEPREFIX");
-  if (prefix != nullptr && prefix[0] != '\0') return prefix;
-  const char* home = std::getenv("HOME");
-  return std::string(home != nullptr ? home : "") + "/.wine";
-}
-
-std::vector<Drive> Drives() {
-  std::vector<Drive> drives;
-  const std::string dosdevices = WinePrefix() + "/dosdevices/";
-  // Every path that the seam maps asks for the drives: one read of the
-  // folder, and a resolution only of the letters that it holds.
-  bool listed[26] = {};
-  std::vector<std::string> names;
-  if (ReadFolder(dosdevices, &names)) {
-    for (const std::string& name : names) {
-      if (name.size() == 2 && name[1] == ':' && name[0] >= 'a' && name[0] <= 'z')
-        listed[name[0] - 'a'] = true;
-    }
-  }
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    std::string folder =
-        listed[letter - 'A'] ? RealPath(dosdevices + std::string(1, AsciiLower(letter)) + ":")
-                             : std::string();
-    if (folder.empty() && letter == 'Z') folder = "/";
-    if (!folder.empty()) drives.push_back(Drive{letter, folder});
-  }
-  return drives;
-}
 
 std::string WindowsFormOf(const std::string& linux_path) {
   const std::string real = RealPath(linux_path);
@@ -289,34 +257,57 @@ bool MapWindowsPath(const std::string& windows_path, MappedPath* mapped,
   }
   mapped->is_root = full.components.empty();
   mapped->parent_found = true;
+  if (full.components.empty()) {
+    mapped->linux_path = mapped->as_written = current;
+    return true;
+  }
+  std::string folder = current;
+  for (size_t i = 0; i + 1 < full.components.size(); ++i)
+    folder = JoinLinux(folder, LinuxNameOf(full.components[i]));
+  const std::string as_written =
+      JoinLinux(folder, LinuxNameOf(full.components.back()));
+  // A path that exists as written is what the walk below would find: one
+  // look at it instead of one per name.
+  struct stat st;
+  if (lstat(as_written.c_str(), &st) == 0) {
+    mapped->linux_path = mapped->as_written = as_written;
+    mapped->found = true;
+    mapped->status = st;
+    return true;
+  }
+  const bool missing_as_written = errno == ENOENT;
   // When the path's folder exists as written, the walk would keep every
-  // name of it as written: one look at the folder instead of one per name.
+  // name of it as written: only the last name is looked for.
   size_t first = 0;
-  if (full.components.size() > 1) {
-    std::string folder = current;
-    for (size_t i = 0; i + 1 < full.components.size(); ++i)
-      folder = JoinLinux(folder, LinuxNameOf(full.components[i]));
-    if (IsFolder(folder)) {
-      current = folder;
-      first = full.components.size() - 1;
-    }
+  FolderStamp stamp;
+  bool stamped = false;
+  if (full.components.size() > 1 && IsFolder(folder, &stamp)) {
+    current = folder;
+    first = full.components.size() - 1;
+    stamped = true;
   }
   for (size_t i = first; i < full.components.size(); ++i) {
     const std::string& component = full.components[i];
+    const bool last = i + 1 == full.components.size();
     // A folder found as written above is known to be one.
-    if (i + 1 == full.components.size() && first == 0)
-      mapped->parent_found = IsFolder(current);
+    if (last && first == 0) stamped = mapped->parent_found = IsFolder(current, &stamp);
     std::string candidate = JoinLinux(current, LinuxNameOf(component));
     mapped->as_written = candidate;
-    struct stat st;
-    if (lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) {
-      std::string match = UniqueEntryIgnoringCase(current, component);
-      if (!match.empty()) candidate = JoinLinux(current, match);
+    const bool missing = candidate == as_written
+                             ? missing_as_written
+                             : lstat(candidate.c_str(), &st) != 0 && errno == ENOENT;
+    if (missing) {
+      std::string match = UniqueEntryIgnoringCase(
+          current, component, last && stamped ? &stamp : nullptr);
+      if (!match.empty()) {
+        candidate = JoinLinux(current, match);
+      } else if (last) {
+        mapped->missing = true;
+      }
     }
     current = candidate;
   }
   mapped->linux_path = current;
-  if (full.components.empty()) mapped->as_written = current;
   return true;
 }
 

@@ -1,8 +1,6 @@
 // Windows paths on Linux, by the conventions of Wine prefixes, so that a
 // real prefix can be used as it is:
-// - the prefix folder is $WINEPREFIX, else $HOME/.wine;
-// - drive X: is the folder $WINEPREFIX/dosdevices/x: (a link, as Wine makes
-//   it); Z: is "/" when the prefix has no link for it;
+// - the drives are those of the prefix (wine_drives.h);
 // - "\\?\unix\..." names a Linux path directly, as Wine writes a folder
 //   that no drive holds;
 // - a path without a drive is relative to the current folder, "\x" to the
@@ -18,23 +16,14 @@
 // - Windows paths are ANSI text, names on disk UTF-8 (ansi_names.h).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "platform/posix/wine_drives.h"
 
 namespace platform {
-
-std::string WinePrefix();
-
-// One drive of the prefix: its upper-case letter and its Linux folder.
-struct Drive {
-  char letter = 0;
-  std::string folder;
-};
-
-// The drives of the prefix, by letter: the dosdevices links whose target
-// exists, and Z: as "/" when there is no link for it.
-std::vector<Drive> Drives();
 
 // The Windows form of the absolute Linux path |linux_path|: the drive whose
 // folder holds it most closely (the lower letter on a tie) followed by the
@@ -54,6 +43,12 @@ struct MappedPath {
   std::string as_written;     // linux_path with its last name as written
   bool parent_found = false;  // the folder holding the last component exists
   bool is_root = false;       // the path names the root of a drive
+  // What the mapping saw of linux_path: its lstat status when it exists
+  // (found), or that it does not exist (missing); neither when it did not
+  // look at the path itself.
+  bool found = false;
+  bool missing = false;
+  struct stat status = {};
 };
 
 // Maps |windows_path| to the Linux path it names. The last component is

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/win32_values.h"
 
@@ -109,6 +111,32 @@ TEST_F(WinePrefixFixture, AZLinkReplacesTheDefault) {
             }());
   EXPECT_EQ(Map("\\\\?\\unix" + root_ + "/outside", nullptr),
             root_ + "/outside");
+}
+
+// The drives are kept between calls while dosdevices is unchanged; its
+// time is set back so that the table read is one to keep.
+TEST_F(WinePrefixFixture, KeptDrivesFollowChangesOfTheLinksAndTheirTargets) {
+  const std::string dosdevices = prefix_ + "/dosdevices";
+  auto age_dosdevices = [&] {
+    const timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dosdevices.c_str(), old_times, 0), 0);
+  };
+  ASSERT_EQ(symlink("../drive_e", (dosdevices + "/e:").c_str()), 0);
+  age_dosdevices();
+  ASSERT_EQ(Drives().size(), 3u);  // E: leads nowhere yet
+  ASSERT_EQ(mkdir((prefix_ + "/drive_e").c_str(), 0777), 0);
+  std::vector<Drive> drives = Drives();
+  ASSERT_EQ(drives.size(), 4u);
+  EXPECT_EQ(drives[2].letter, 'E');
+  EXPECT_EQ(drives[2].folder, prefix_ + "/drive_e");
+
+  ASSERT_EQ(unlink((dosdevices + "/d:").c_str()), 0);
+  ASSERT_EQ(symlink("../drive_c/Game", (dosdevices + "/d:").c_str()), 0);
+  EXPECT_EQ(Map("D:\\Data\\File.TXT", nullptr), drive_c_ + "/Game/Data/File.TXT");
+  age_dosdevices();
+  EXPECT_EQ(Map("D:\\README", nullptr), drive_c_ + "/Game/README");
+  ASSERT_EQ(unlink((dosdevices + "/d:").c_str()), 0);
+  EXPECT_EQ(MapError("D:\\README"), kErrorPathNotFound);
 }
 
 TEST_F(WinePrefixFixture, WindowsFormPrefersTheClosestDrive) {

@@ -3,9 +3,12 @@
 // into an empty folder against `cp -r`, and DeleteMatchingFiles of them (a
 // script's deldircontents) and a DeleteFile of each by its name (a `del`
 // line for each) against `rm -r`, for N = 1,000, 10,000, 20,000 and 50,000.
-// The last lines give the ratios of their times.
+// The last lines give the ratios of their times. The folders are on drive
+// C: of a Wine prefix laid out as Wine makes it, as a game's are.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,14 +29,25 @@ namespace fs = std::filesystem;
 
 const std::vector<int> kCounts = {1000, 10000, 20000, 50000};
 
-// A scratch folder holding "source" with |count| files of 100 bytes.
+// A scratch Wine prefix (dosdevices/c: -> ../drive_c, z: -> /, made long
+// ago as far as its times tell) whose drive C: holds "source" with |count|
+// files of 100 bytes.
 class Scratch {
  public:
   explicit Scratch(int count) {
     std::string name =
         (fs::temp_directory_path() / "matching_files_benchmark.XXXXXX").string();
     if (mkdtemp(name.data()) == nullptr) std::abort();
-    path_ = name;
+    prefix_ = name;
+    path_ = prefix_ + "/drive_c";
+    const std::string dosdevices = prefix_ + "/dosdevices";
+    fs::create_directories(dosdevices);
+    fs::create_directory(path_);
+    fs::create_directory_symlink("../drive_c", dosdevices + "/c:");
+    fs::create_directory_symlink("/", dosdevices + "/z:");
+    const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    if (utimensat(AT_FDCWD, dosdevices.c_str(), long_ago, 0) != 0) std::abort();
+    setenv("WINEPREFIX", prefix_.c_str(), 1);
     fs::create_directory(Source());
     const std::string contents(100, 'x');
     for (int i = 0; i < count; ++i) {
@@ -45,7 +59,7 @@ class Scratch {
     std::snprintf(name, sizeof name, "File%05d.dat", i);
     return name;
   }
-  ~Scratch() { fs::remove_all(path_); }
+  ~Scratch() { fs::remove_all(prefix_); }
   std::string Source() const { return path_ + "/source"; }
   std::string Target() const { return path_ + "/target"; }
   std::string Windows(const std::string& linux_path) const {
@@ -53,6 +67,7 @@ class Scratch {
   }
 
  private:
+  std::string prefix_;
   std::string path_;
 };
 
