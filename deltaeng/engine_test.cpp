@@ -215,6 +215,24 @@ TEST_F(EngineTest, AppliesChangesAdditionsAndDeletions) {
             "11: Patch complete: 3 changed, 1 added, 1 deleted, 0 already up to date.\n");
 }
 
+// Files of the user's that bear the helper names, in any letter case: the
+// run takes the next free names and leaves them alone.
+TEST_F(EngineTest, HelperNamesTakenByOtherFilesAreLeftAlone) {
+  const auto files = SampleFiles();
+  Tree strays = {{"Game.exe.~new", "mine 1"},
+                 {"GAME.EXE.~OLD", "mine 2"},
+                 {"game.exe.~old1", "mine 3"},
+                 {"Data\\Maps\\LEVEL1.MAP.~NEW", "mine 4"},
+                 {"README.TXT.~old", "mine 5"}};
+  Tree before = Side(files, false), after = Side(files, true);
+  before.insert(strays.begin(), strays.end());
+  after.insert(strays.begin(), strays.end());
+  Lay(before);
+  PutPatch(MakePatch(files));
+  EXPECT_EQ(Run(PatchAndFolder()), kResultDone) << script_.all();
+  EXPECT_EQ(Snapshot(), after);
+}
+
 TEST_F(EngineTest, ASecondRunChangesNothingAndSaysSo) {
   const auto files = SampleFiles();
   Lay(Side(files, false));

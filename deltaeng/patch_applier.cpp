@@ -1,6 +1,7 @@
 #include "deltaeng/patch_applier.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -311,28 +312,57 @@ class Transaction {
   }
 
   // Chooses the helper names of every file to change, free on disk and
-  // among each other, before the journal records them.
+  // among each other, before the journal records them. The names of each
+  // folder are read once, instead of a look for every name tried.
   EngineResult NameHelpers() {
     std::set<std::string> taken;
+    std::map<std::string, bool> listed;  // by folder key: its names are in |taken|
     for (Plan& p : plans_) {
       if (p.up_to_date) continue;
+      const std::string folder = FolderOf(p.target);
+      const auto known = listed.find(PathKey(folder));
+      const bool names_taken = known != listed.end()
+                                   ? known->second
+                                   : (listed[PathKey(folder)] = TakeNamesIn(folder, &taken));
       const Operation op = p.entry->operation;
-      if ((op != Operation::kDelete && !FreeHelper(p.target, ".~new", &taken, &p.temp)) ||
+      if ((op != Operation::kDelete &&
+           !FreeHelper(p.target, ".~new", names_taken, &taken, &p.temp)) ||
           (op != Operation::kAdd && !p.at_restart &&
-           !FreeHelper(p.target, ".~old", &taken, &p.backup)))
+           !FreeHelper(p.target, ".~old", names_taken, &taken, &p.backup)))
         return Fail(kResultFileFailed, "no free name is left next to " + p.target + ".");
     }
     return kResultDone;
   }
 
-  static bool FreeHelper(const std::string& target, const char* suffix,
+  // Adds the keys of the names in |folder| to *taken; false when the
+  // folder cannot be read. A folder that does not exist yet holds none.
+  static bool TakeNamesIn(const std::string& folder, std::set<std::string>* taken) {
+    platform::FileSystem& files = platform::Files();
+    platform::FindData found;
+    const platform::Handle search = files.FindFirstFile(folder + "\\*", &found);
+    if (search == platform::kInvalidHandle) {
+      const uint32_t error = platform::GetLastError();
+      return error == platform::kErrorFileNotFound || error == platform::kErrorPathNotFound;
+    }
+    do {
+      taken->insert(PathKey(folder + "\\" + found.name));
+    } while (files.FindNextFile(search, &found));
+    const bool complete = platform::GetLastError() == platform::kErrorNoMoreFiles;
+    files.FindClose(search);
+    return complete;
+  }
+
+  // A helper name for |target| that is not in *taken, nor on disk unless
+  // |names_taken| tells that the folder's names are in *taken already.
+  static bool FreeHelper(const std::string& target, const char* suffix, bool names_taken,
                          std::set<std::string>* taken, std::string* path) {
     for (int i = 0; i < 100; ++i) {
       *path = FolderOf(target) + "\\" + HelperName(target, suffix, i);
       if (taken->count(PathKey(*path)) == 0 &&
-          platform::Files().GetFileAttributes(*path) == platform::kInvalidFileAttributes &&
-          (platform::GetLastError() == platform::kErrorFileNotFound ||
-           platform::GetLastError() == platform::kErrorPathNotFound)) {
+          (names_taken ||
+           (platform::Files().GetFileAttributes(*path) == platform::kInvalidFileAttributes &&
+            (platform::GetLastError() == platform::kErrorFileNotFound ||
+             platform::GetLastError() == platform::kErrorPathNotFound)))) {
         taken->insert(PathKey(*path));
         return true;
       }

@@ -71,6 +71,19 @@ bool FollowedStatusOf(const MappedPath& mapped, struct stat* status) {
   return stat(mapped.linux_path.c_str(), status) == 0;
 }
 
+// lstat of a mapped path, from what the mapping saw when it can tell.
+bool LinkStatusOf(const MappedPath& mapped, struct stat* status) {
+  if (mapped.found) {
+    *status = mapped.status;
+    return true;
+  }
+  if (mapped.missing) {
+    errno = ENOENT;
+    return false;
+  }
+  return lstat(mapped.linux_path.c_str(), status) == 0;
+}
+
 // StatusOf for a mapped path.
 bool StatusOf(const MappedPath& mapped, struct stat* status) {
   return FollowedStatusOf(mapped, status) ||
@@ -513,13 +526,11 @@ bool PosixFileSystem::Move(const std::string& from, const std::string& to,
     }
   } forget{source, target};
   struct stat source_status;
-  if (lstat(source.linux_path.c_str(), &source_status) != 0) {
-    return FailOnPath(errno, source);
-  }
+  if (!LinkStatusOf(source, &source_status)) return FailOnPath(errno, source);
   if (!target.parent_found) return Fail(kErrorPathNotFound);
   const bool replace = (flags & kMoveFileReplaceExisting) != 0;
   struct stat target_status;
-  if (lstat(target.linux_path.c_str(), &target_status) == 0) {
+  if (LinkStatusOf(target, &target_status)) {
     const bool same = target_status.st_dev == source_status.st_dev &&
                       target_status.st_ino == source_status.st_ino;
     if (same) {
@@ -578,9 +589,7 @@ bool PosixFileSystem::DeleteFile(const std::string& path) {
   MappedPath mapped;
   if (!Map(path, &mapped)) return false;
   struct stat status;
-  if (lstat(mapped.linux_path.c_str(), &status) != 0) {
-    return FailOnPath(errno, mapped);
-  }
+  if (!LinkStatusOf(mapped, &status)) return FailOnPath(errno, mapped);
   if (S_ISDIR(status.st_mode)) return Fail(kErrorAccessDenied);
   if (S_ISREG(status.st_mode)) {
     if (IsReadOnly(status)) return Fail(kErrorAccessDenied);
@@ -604,12 +613,12 @@ bool PosixFileSystem::CreateHardLink(const std::string& path,
   MappedPath target;
   if (!Map(existing, &source) || !Map(path, &target)) return false;
   struct stat status;
-  if (lstat(source.linux_path.c_str(), &status) != 0) {
-    return FailOnPath(errno, source);
-  }
+  if (!LinkStatusOf(source, &status)) return FailOnPath(errno, source);
   if (S_ISDIR(status.st_mode)) return Fail(kErrorAccessDenied);
   if (!target.parent_found) return Fail(kErrorPathNotFound);
-  if (link(source.linux_path.c_str(), target.linux_path.c_str()) != 0) {
+  if (!ChangeEntry(target.linux_path, EntryChange::kMade, [&] {
+        return link(source.linux_path.c_str(), target.linux_path.c_str()) == 0;
+      })) {
     if (errno == EEXIST) return Fail(kErrorAlreadyExists);
     if (errno == EXDEV) return Fail(kErrorNotSameDevice);
     if (errno == EPERM || errno == EOPNOTSUPP) return Fail(kErrorInvalidFunction);
@@ -642,9 +651,7 @@ bool PosixFileSystem::FlushFilesAndFolders(const std::vector<std::string>& files
       MappedPath mapped;
       if (!Map(path, &mapped)) return false;
       struct stat status;
-      if (stat(mapped.linux_path.c_str(), &status) != 0) {
-        return FailOnPath(errno, mapped);
-      }
+      if (!FollowedStatusOf(mapped, &status)) return FailOnPath(errno, mapped);
       if (want_folder && !S_ISDIR(status.st_mode)) return Fail(kErrorDirectory);
       if (!want_folder && S_ISDIR(status.st_mode)) return Fail(kErrorAccessDenied);
       volumes.emplace(status.st_dev, mapped.linux_path);

@@ -1,6 +1,9 @@
 #include "platform/posix/folder_entries.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -23,6 +26,22 @@ bool ReadFolder(const std::string& folder, std::vector<std::string>* names) {
 }
 
 std::string RealPath(const std::string& path) {
+  // The kernel's own name for an open path costs three calls, where
+  // realpath looks at each component in turn; realpath still serves when
+  // /proc is not there or names a file that went meanwhile.
+  const int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0) return std::string();
+  char name[PATH_MAX];
+  const ssize_t size = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(),
+                                name, sizeof name);
+  close(fd);
+  static const std::string kGone = " (deleted)";
+  if (size > 0 && static_cast<size_t>(size) < sizeof name && name[0] == '/') {
+    std::string resolved(name, static_cast<size_t>(size));
+    if (resolved.size() < kGone.size() ||
+        resolved.compare(resolved.size() - kGone.size(), kGone.size(), kGone) != 0)
+      return resolved;
+  }
   std::unique_ptr<char, decltype(&std::free)> resolved(
       realpath(path.c_str(), nullptr), &std::free);
   return resolved ? std::string(resolved.get()) : std::string();
