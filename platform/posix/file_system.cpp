@@ -84,6 +84,11 @@ bool LinkStatusOf(const MappedPath& mapped, struct stat* status) {
   return lstat(mapped.linux_path.c_str(), status) == 0;
 }
 
+// The stamp of the mapped path's folder, when the mapping took it.
+const FolderStamp* FolderStampOf(const MappedPath& mapped) {
+  return mapped.folder_stamped ? &mapped.folder_stamp : nullptr;
+}
+
 // StatusOf for a mapped path.
 bool StatusOf(const MappedPath& mapped, struct stat* status) {
   return FollowedStatusOf(mapped, status) ||
@@ -281,12 +286,15 @@ Handle PosixFileSystem::CreateFile(const std::string& path, uint32_t access,
       return kInvalidHandle;
     }
     int fd = -1;
-    ChangeEntry(mapped.linux_path, EntryChange::kMade, [&] {
-      fd = open(mapped.linux_path.c_str(),
-                OpenFlags(readable, writable) | O_CREAT | O_EXCL,
-                new_read_only ? 0444 : 0666);
-      return fd >= 0;
-    });
+    ChangeEntry(
+        mapped.linux_path, EntryChange::kMade,
+        [&] {
+          fd = open(mapped.linux_path.c_str(),
+                    OpenFlags(readable, writable) | O_CREAT | O_EXCL,
+                    new_read_only ? 0444 : 0666);
+          return fd >= 0;
+        },
+        attempt == 0 ? FolderStampOf(mapped) : nullptr);
     if (fd >= 0) {
       SetLastError(kErrorSuccess);
       return files_.Add(OpenFile{fd, readable, writable});
@@ -471,7 +479,7 @@ bool PosixFileSystem::CopyFile(const std::string& from, const std::string& to,
   if (!Map(to, &target)) return close_in(false);
   if (!target.parent_found) return close_in(Fail(kErrorPathNotFound));
   struct stat out_status;
-  if (stat(target.linux_path.c_str(), &out_status) == 0) {
+  if (FollowedStatusOf(target, &out_status)) {
     if (fail_if_exists) return close_in(Fail(kErrorFileExists));
     if (S_ISDIR(out_status.st_mode) || IsReadOnly(out_status)) {
       return close_in(Fail(kErrorAccessDenied));
@@ -487,10 +495,13 @@ bool PosixFileSystem::CopyFile(const std::string& from, const std::string& to,
     close(probe);
   }
   int error = 0;
-  ChangeEntry(target.linux_path, EntryChange::kMade, [&] {
-    error = PlaceCopy(in, in_status, target.linux_path, !fail_if_exists);
-    return error == 0;
-  });
+  ChangeEntry(
+      target.linux_path, EntryChange::kMade,
+      [&] {
+        error = PlaceCopy(in, in_status, target.linux_path, !fail_if_exists);
+        return error == 0;
+      },
+      FolderStampOf(target));
   if (error == EEXIST) return close_in(Fail(kErrorFileExists));
   if (error != 0) return close_in(FailOnPath(error, target));
   return close_in(Succeed());
@@ -616,9 +627,10 @@ bool PosixFileSystem::CreateHardLink(const std::string& path,
   if (!LinkStatusOf(source, &status)) return FailOnPath(errno, source);
   if (S_ISDIR(status.st_mode)) return Fail(kErrorAccessDenied);
   if (!target.parent_found) return Fail(kErrorPathNotFound);
-  if (!ChangeEntry(target.linux_path, EntryChange::kMade, [&] {
-        return link(source.linux_path.c_str(), target.linux_path.c_str()) == 0;
-      })) {
+  if (!ChangeEntry(
+          target.linux_path, EntryChange::kMade,
+          [&] { return link(source.linux_path.c_str(), target.linux_path.c_str()) == 0; },
+          FolderStampOf(target))) {
     if (errno == EEXIST) return Fail(kErrorAlreadyExists);
     if (errno == EXDEV) return Fail(kErrorNotSameDevice);
     if (errno == EPERM || errno == EOPNOTSUPP) return Fail(kErrorInvalidFunction);

@@ -59,12 +59,12 @@ class Listings {
   }
 
   bool Change(const std::string& path, EntryChange kind,
-              const std::function<bool()>& change) {
+              const std::function<bool()>& change, const FolderStamp* stamp) {
     const std::string folder = FolderOf(path);
     bool current;
     {
       std::lock_guard<std::mutex> hold(mutex_);
-      current = Kept(folder) != nullptr;
+      current = Kept(folder, stamp) != nullptr;
     }
     const bool changed = change();
     // The caller reports a failure by errno, which the stamping below would
@@ -156,8 +156,8 @@ std::string UniqueEntryIgnoringCase(const std::string& folder,
 }
 
 bool ChangeEntry(const std::string& path, EntryChange kind,
-                 const std::function<bool()>& change) {
-  return TheListings().Change(path, kind, change);
+                 const std::function<bool()>& change, const FolderStamp* stamp) {
+  return TheListings().Change(path, kind, change, stamp);
 }
 
 void ForgetListing(const std::string& folder) { TheListings().Forget(folder); }

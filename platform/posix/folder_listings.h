@@ -29,9 +29,11 @@ enum class EntryChange { kMade, kRemoved };
 // Linux path |path| and returns true when it did so, and keeps the listing
 // of the entry's folder up to date: a listing that was current just before
 // is changed as the folder was; any other is dropped. Returns what |change|
-// returned.
+// returned. |stamp|, when given, is the folder's stamp taken just before
+// by the caller.
 bool ChangeEntry(const std::string& path, EntryChange kind,
-                 const std::function<bool()>& change);
+                 const std::function<bool()>& change,
+                 const FolderStamp* stamp = nullptr);
 
 // Drops the listing of |folder| after a change of its entries that
 // ChangeEntry did not describe.

@@ -296,6 +296,10 @@ bool MapWindowsPath(const std::string& windows_path, MappedPath* mapped,
     const bool missing = candidate == as_written
                              ? missing_as_written
                              : lstat(candidate.c_str(), &st) != 0 && errno == ENOENT;
+    if (last && stamped) {
+      mapped->folder_stamped = true;
+      mapped->folder_stamp = stamp;
+    }
     if (missing) {
       std::string match = UniqueEntryIgnoringCase(
           current, component, last && stamped ? &stamp : nullptr);

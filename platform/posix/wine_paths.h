@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/posix/folder_entries.h"
 #include "platform/posix/wine_drives.h"
 
 namespace platform {
@@ -49,6 +50,10 @@ struct MappedPath {
   bool found = false;
   bool missing = false;
   struct stat status = {};
+  // The stamp of the folder holding the last component, when the mapping
+  // looked at that folder.
+  bool folder_stamped = false;
+  FolderStamp folder_stamp;
 };
 
 // Maps |windows_path| to the Linux path it names. The last component is
