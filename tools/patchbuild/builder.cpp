@@ -5,19 +5,17 @@
 #include <memory>
 #include <vector>
 
-#include "deltaeng/compact_encoder.h"
 #include "deltaeng/entry_path.h"
-#include "deltaeng/executable_code.h"
 #include "deltaeng/lzma_writer.h"
 #include "deltaeng/patch_format.h"
 #include "deltaeng/seam_files.h"
-#include "deltaeng/vcdiff_encoder.h"
-#include "deltaeng/x86_delta.h"
 #include "deltaeng/xxh64.h"
 #include "platform/error_text.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
+#include "tools/patchbuild/entry_delta.h"
 #include "tools/patchbuild/full_path.h"
+#include "tools/patchbuild/task_group.h"
 #include "tools/patchbuild/tree.h"
 
 namespace patchbuild {
@@ -187,67 +185,15 @@ bool SameContents(const std::string& a, const std::string& b, bool* same,
   return true;
 }
 
-// Makes a VCDIFF delta and a compact one from |before| to |after|, and for
-// x86 programs compact ones under the x86 branch transform and under the
-// reference map too, and keeps the smallest in *data, setting the entry's
-// method and transform. Of the compact deltas only the one that a quick
-// packing finds smallest is packed for good: packing takes most of the
-// time. Told how far it is, from 0 to 1.
-bool SmallestDelta(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
-                   PatchEntry* e, std::vector<uint8_t>* data,
-                   const std::function<void(double)>& progress) {
-  const deltaeng::CodeRanges old_code = deltaeng::FindX86Code(before.data(), before.size());
-  const deltaeng::CodeRanges new_code = deltaeng::FindX86Code(after.data(), after.size());
-  const bool x86 = !old_code.empty() && !new_code.empty();
-  const double steps = x86 ? 4 : 2;
-  const double size = after.empty() ? 1 : double(after.size());
-  auto step = [&](int i) {
-    return [&progress, i, steps, size](uint64_t done) { progress((i + done / size) / steps); };
-  };
-  deltaeng::MemoryWriter vcdiff;
-  deltaeng::EncodeVcdiff(before.data(), before.size(), after.data(), after.size(), vcdiff,
-                         step(0));
-  deltaeng::CompactStreams plain = deltaeng::MatchCompact(
-      before.data(), before.size(), after.data(), after.size(), step(1));
-  e->method = deltaeng::Method::kCompact;
-  e->transform = deltaeng::Transform::kNone;
-  if (x86) {
-    deltaeng::CompactStreams branches = deltaeng::MatchX86Compact(
-        before.data(), before.size(), old_code, after.data(), after.size(), new_code, step(2));
-    // The map comes from how the untransformed delta copies.
-    deltaeng::ReferenceMap map;
-    deltaeng::CompactStreams mapped;
-    const bool planned = deltaeng::PlanReferenceMap(before.data(), before.size(), after.data(),
-                                                    after.size(), plain, &map);
-    if (planned)
-      mapped = deltaeng::MatchX86Mapped(before.data(), before.size(), map, after.data(),
-                                        after.size(), step(3));
-    uint64_t best = deltaeng::EstimateCompact(plain);
-    const uint64_t branches_size = deltaeng::EstimateCompact(branches);
-    const uint64_t mapped_size = planned ? deltaeng::EstimateCompact(mapped) : 0;
-    if (best == 0 || branches_size == 0 || (planned && mapped_size == 0)) return false;
-    if (branches_size + deltaeng::EncodeCodeRanges(old_code, new_code).size() < best) {
-      best = branches_size + deltaeng::EncodeCodeRanges(old_code, new_code).size();
-      e->transform = deltaeng::Transform::kX86Branches;
-    }
-    if (planned && mapped_size + deltaeng::EncodeReferenceMap(map).size() < best)
-      e->transform = deltaeng::Transform::kX86References;
-    if (e->transform == deltaeng::Transform::kX86Branches &&
-        !deltaeng::PackX86Compact(branches, old_code, new_code, data))
-      return false;
-    if (e->transform == deltaeng::Transform::kX86References &&
-        !deltaeng::PackX86Mapped(mapped, map, data))
-      return false;
-  }
-  if (e->transform == deltaeng::Transform::kNone && !deltaeng::PackCompact(plain, data))
-    return false;
-  if (vcdiff.bytes.size() <= data->size()) {
-    *data = std::move(vcdiff.bytes);
-    e->method = deltaeng::Method::kPlain;
-    e->transform = deltaeng::Transform::kNone;
-  }
-  return true;
-}
+// The data of an entry, made beside the matching of the next entry and
+// written, in the entries' order, once it is done.
+struct EntryData {
+  size_t index = 0;
+  std::function<bool(std::vector<uint8_t>*)> make;  // false when out of memory
+  std::string failure;                             // the error then
+  std::vector<uint8_t> bytes;
+  bool made = true;
+};
 
 }  // namespace
 
@@ -304,6 +250,25 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
   if (!file.Create(options.output, error)) return false;
   const std::string room = deltaeng::EncodePatchHead(table);
   bool written = file.writer().Write(room.data(), room.size());
+  ThreadBudget budget(options.threads > 0 ? options.threads : DefaultThreads());
+  std::unique_ptr<EntryData> pending;
+  TaskGroup making(budget);  // ends before |pending| goes
+  auto write_pending = [&]() {
+    making.Wait();
+    if (!pending) return true;
+    if (!pending->made) {
+      *error = pending->failure;
+      return false;
+    }
+    PatchEntry& e = table.entries[pending->index];
+    const uint64_t start = file.size();
+    if (!pending->bytes.empty())
+      written = file.writer().Write(pending->bytes.data(), pending->bytes.size());
+    e.data_size = file.size() - start;
+    e.data_offset = e.data_size > 0 ? start : 0;
+    pending.reset();
+    return true;
+  };
   for (size_t i = 0; i < pairs.size() && written; ++i) {
     const Pair& p = pairs[i];
     PatchEntry& e = table.entries[i];
@@ -321,34 +286,39 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
       e.new_size = after.size();
       e.new_hash = deltaeng::Xxh64::Of(after.data(), after.size());
     }
-    const uint64_t start = file.size();
+    auto next = std::make_unique<EntryData>();
+    next->index = i;
     if (e.operation == Operation::kDelta) {
-      std::vector<uint8_t> data;
-      if (!SmallestDelta(before, after, &e, &data, [&](double fraction) {
+      next->failure = "out of memory while making the delta of " + p.path;
+      const auto delta = std::make_shared<EntryDelta>();
+      if (!delta->Choose(before, after, budget, [&](double fraction) {
             if (progress) progress(p.path, i, pairs.size(), fraction);
           })) {
-        *error = "out of memory while making the delta of " + p.path;
+        *error = next->failure;
         return false;
       }
-      written = file.writer().Write(data.data(), data.size());
+      next->make = [delta, &e](std::vector<uint8_t>* data) { return delta->Pack(&e, data); };
       ++summary->changed;
     } else if (e.operation == Operation::kAdd) {
-      std::vector<uint8_t> packed;
-      if (!deltaeng::PackLzma(after.data(), after.size(), deltaeng::kMaxAddDictionary, &packed)) {
-        *error = "out of memory while compressing " + p.path;
-        return false;
-      }
-      const bool smaller = packed.size() < after.size();
-      e.method = smaller ? deltaeng::Method::kLzma : deltaeng::Method::kPlain;
-      const std::vector<uint8_t>& data = smaller ? packed : after;
-      written = file.writer().Write(data.data(), data.size());
+      next->failure = "out of memory while compressing " + p.path;
+      next->make = [after = std::move(after), &e](std::vector<uint8_t>* data) {
+        if (!deltaeng::PackLzma(after.data(), after.size(), deltaeng::kMaxAddDictionary, data))
+          return false;
+        const bool smaller = data->size() < after.size();
+        e.method = smaller ? deltaeng::Method::kLzma : deltaeng::Method::kPlain;
+        if (!smaller) *data = after;
+        return true;
+      };
       ++summary->added;
     } else {
       ++summary->deleted;
     }
-    e.data_size = file.size() - start;
-    e.data_offset = e.data_size > 0 ? start : 0;
+    if (!write_pending()) return false;
+    pending = std::move(next);
+    EntryData* data = pending.get();
+    if (data->make) making.Run([data] { data->made = data->make(&data->bytes); });
   }
+  if (written && !write_pending()) return false;
   if (!written) {
     *error = "cannot write the patch" + platform::ErrorSuffix(file.writer().error());
     return false;

@@ -19,6 +19,8 @@ struct BuildOptions {
   std::string registry_value;  // optional
   std::string file_name;       // two files: the entry's path (default: the
                                // new file's name)
+  unsigned threads = 0;        // at most this many at once (0: one per core);
+                               // the patch is the same whatever the number
 };
 
 struct BuildSummary {

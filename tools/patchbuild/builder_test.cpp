@@ -278,6 +278,15 @@ TEST_F(BuilderTest, KeepsTheSmallestMethodForEachFile) {
   for (const char* file : {"Game.exe", "Tool.dll", "Lib.dll", "readme.txt", "Data\\main.pak", "Data\\Added\\zeros.bin"})
     EXPECT_EQ(box_.ReadText(std::string("game\\") + file),
               box_.ReadText(std::string("new\\") + file)) << file;
+
+  // The candidates are made side by side; the patch does not depend on
+  // how many threads make them.
+  for (unsigned threads : {1u, 2u, 5u}) {
+    options_.threads = threads;
+    options_.output = box_.Path("threads.pat");
+    ASSERT_TRUE(BuildPatchFile(options_, {}, &summary, &error)) << error;
+    EXPECT_TRUE(box_.ReadText("threads.pat") == patch) << threads << " threads";
+  }
 }
 
 TEST_F(BuilderTest, BuildsFromTwoFiles) {

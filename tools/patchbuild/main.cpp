@@ -1,6 +1,7 @@
 // patchbuild: makes a patch file from an old and a new version of a
 // product's files. See --help.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ const char kUsage[] =
     "  --registry-value NAME  that value (default: the key's default value)\n"
     "  --name PATH            for two files: the file's path in the install folder\n"
     "                         (default: the name of NEW)\n"
+    "  --threads N            work on at most N threads at once (default: one per\n"
+    "                         processor core); the patch is the same for any N\n"
     "  --quiet                no progress line\n"
     "  --version              the version of patchbuild and of its patch files\n"
     "  --help                 this text\n"
@@ -53,6 +56,7 @@ std::string Size(uint64_t bytes) {
 int main(int argc, char** argv) {
   patchbuild::BuildOptions options;
   bool quiet = false;
+  std::string threads;
   std::vector<std::string> names;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
@@ -79,6 +83,8 @@ int main(int argc, char** argv) {
       value = &options.registry_value;
     } else if (argument == "--name") {
       value = &options.file_name;
+    } else if (argument == "--threads") {
+      value = &threads;
     } else if (argument.size() > 1 && argument[0] == '-') {
       return Usage("unknown option " + argument);
     } else {
@@ -94,6 +100,13 @@ int main(int argc, char** argv) {
     }
   }
   if (names.size() != 3) return Usage("give OLD, NEW and PATCH");
+  if (!threads.empty()) {
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(threads.c_str(), &end, 10);
+    if (*end != '\0' || threads[0] < '1' || threads[0] > '9' || n > 256)
+      return Usage("--threads takes a number from 1 to 256");
+    options.threads = static_cast<unsigned>(n);
+  }
   if (options.product.empty()) return Usage("--product is required");
   options.old_path = names[0];
   options.new_path = names[1];

@@ -1,0 +1,51 @@
+// Runs independent pieces of work side by side on a shared number of
+// threads. A task given to a group starts on a thread of its own when the
+// budget has one to spare, and on the calling thread otherwise, so that
+// the groups drawing on one budget never run more threads at once than
+// the budget allows, the callers included. With a budget of one thread
+// everything runs in the order given. Tasks must not touch what another
+// task of the group or the caller uses before Wait.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace patchbuild {
+
+class ThreadBudget {
+ public:
+  // |threads| at most, the calling thread among them.
+  explicit ThreadBudget(unsigned threads) : spare_(threads > 1 ? threads - 1 : 0) {}
+
+  // Takes a spare thread; false when none is left.
+  bool Take();
+  void Give() { ++spare_; }
+
+ private:
+  std::atomic<unsigned> spare_;
+};
+
+class TaskGroup {
+ public:
+  explicit TaskGroup(ThreadBudget& budget) : budget_(budget) {}
+  TaskGroup(const TaskGroup&) = delete;
+  TaskGroup& operator=(const TaskGroup&) = delete;
+  ~TaskGroup() { Wait(); }
+
+  void Run(std::function<void()> task);
+
+  // Returns once every task given so far has ended.
+  void Wait();
+
+ private:
+  ThreadBudget& budget_;
+  std::vector<std::thread> running_;
+};
+
+// The number of threads to work with when none is asked for: one per
+// processor core, or one when that is not known.
+unsigned DefaultThreads();
+
+}  // namespace patchbuild
