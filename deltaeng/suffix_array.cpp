@@ -9,16 +9,21 @@ namespace {
 class Types {
  public:
   template <typename Symbol>
-  Types(const Symbol* text, int32_t n) : s_(n) {
-    for (int32_t i = n - 2; i >= 0; --i)
-      s_[i] = text[i] < text[i + 1] || (text[i] == text[i + 1] && s_[i + 1]);
+  Types(const Symbol* text, int32_t n) : s_(size_t(n) / 64 + 1) {
+    bool next = false;  // the last suffix is of type L
+    for (int32_t i = n - 2; i >= 0; --i) {
+      next = text[i] < text[i + 1] || (text[i] == text[i + 1] && next);
+      if (next) s_[size_t(i) / 64] |= uint64_t(1) << (i % 64);
+    }
   }
-  bool S(int32_t i) const { return s_[i]; }
+  bool S(int32_t i) const { return (s_[size_t(i) / 64] >> (i % 64)) & 1; }
   // A leftmost S: of type S after one of type L. The end counts as one.
-  bool Lms(int32_t i) const { return i > 0 && s_[i] && !s_[i - 1]; }
+  bool Lms(int32_t i) const { return i > 0 && S(i) && !S(i - 1); }
+  // Asks for the type of |i| to be brought into the cache.
+  void Prefetch(int32_t i) const { __builtin_prefetch(&s_[size_t(i) / 64]); }
 
  private:
-  std::vector<bool> s_;
+  std::vector<uint64_t> s_;  // a bit each, set for type S
 };
 
 template <typename Symbol>
@@ -41,12 +46,25 @@ void Induce(const Symbol* text, int32_t* sa, int32_t n, int32_t alphabet,
   BucketBounds(text, n, alphabet, false, &bucket);
   // The empty suffix comes first; the last suffix, of type L, after it.
   sa[bucket[text[n - 1]]++] = n - 1;
+  // The suffixes read a few steps ahead are asked for early: the reads
+  // land all over the text and its types, and would otherwise each wait
+  // for memory. (What is ahead may still change; that only makes a
+  // request useless.)
+  constexpr int32_t kAhead = 32;
   for (int32_t i = 0; i < n; ++i) {
+    if (i + kAhead < n && sa[i + kAhead] > 0) {
+      __builtin_prefetch(&text[sa[i + kAhead] - 1]);
+      types.Prefetch(sa[i + kAhead] - 1);
+    }
     const int32_t j = sa[i] - 1;
     if (sa[i] > 0 && !types.S(j)) sa[bucket[text[j]]++] = j;
   }
   BucketBounds(text, n, alphabet, true, &bucket);
   for (int32_t i = n - 1; i >= 0; --i) {
+    if (i >= kAhead && sa[i - kAhead] > 0) {
+      __builtin_prefetch(&text[sa[i - kAhead] - 1]);
+      types.Prefetch(sa[i - kAhead] - 1);
+    }
     const int32_t j = sa[i] - 1;
     if (sa[i] > 0 && types.S(j)) sa[--bucket[text[j]]] = j;
   }
