@@ -238,6 +238,16 @@ TEST_F(EndToEnd, PatchbuildExplainsItself) {
   EXPECT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --product P old new\\\\Game.exe x.pat"), 1);
   EXPECT_EQ(Text("err"), "patchbuild: the old and the new version must both be folders or both files\n");
   EXPECT_FALSE(fs::exists(folder_ / "x.pat"));
+  for (const char* threads : {"0", "", "x", "2x", "-1", "257"}) {
+    EXPECT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --threads=" + threads +
+                  " --product P old new x.pat"),
+              2) << threads;
+    EXPECT_EQ(Text("err").rfind("patchbuild: --threads takes a number from 1 to 256\n", 0), 0u)
+        << threads << "\n" << Text("err");
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "x.pat"));
+  EXPECT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --threads 1 --product P old new x.pat"), 0)
+      << Text("err");
 }
 
 TEST_F(EndToEnd, PatchbuildCommandLineAsPeopleTypeIt) {

@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
   patchbuild::BuildOptions options;
   bool quiet = false;
   std::string threads;
+  bool threads_given = false;
   std::vector<std::string> names;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
       value = &options.file_name;
     } else if (argument == "--threads") {
       value = &threads;
+      threads_given = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
       return Usage("unknown option " + argument);
     } else {
@@ -100,10 +102,10 @@ int main(int argc, char** argv) {
     }
   }
   if (names.size() != 3) return Usage("give OLD, NEW and PATCH");
-  if (!threads.empty()) {
+  if (threads_given) {
     char* end = nullptr;
     const unsigned long n = std::strtoul(threads.c_str(), &end, 10);
-    if (*end != '\0' || threads[0] < '1' || threads[0] > '9' || n > 256)
+    if (threads.empty() || *end != '\0' || threads[0] < '1' || threads[0] > '9' || n > 256)
       return Usage("--threads takes a number from 1 to 256");
     options.threads = static_cast<unsigned>(n);
   }
