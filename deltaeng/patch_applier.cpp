@@ -320,10 +320,10 @@ class Transaction {
     for (Plan& p : plans_) {
       if (p.up_to_date) continue;
       const std::string folder = FolderOf(p.target);
-      const auto known = listed.find(PathKey(folder));
-      const bool names_taken = known != listed.end()
-                                   ? known->second
-                                   : (listed[PathKey(folder)] = TakeNamesIn(folder, &taken));
+      const std::string key = PathKey(folder);
+      auto known = listed.find(key);
+      if (known == listed.end()) known = listed.emplace(key, TakeNamesIn(folder, &taken)).first;
+      const bool names_taken = known->second;
       const Operation op = p.entry->operation;
       if ((op != Operation::kDelete &&
            !FreeHelper(p.target, ".~new", names_taken, &taken, &p.temp)) ||

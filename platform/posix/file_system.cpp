@@ -57,10 +57,13 @@ bool StatusOf(const std::string& path, struct stat* status) {
   return stat(path.c_str(), status) == 0 || lstat(path.c_str(), status) == 0;
 }
 
-// stat of a mapped path, taken from what the mapping saw when that tells
-// it: a path that is no link, or one that is missing.
-bool FollowedStatusOf(const MappedPath& mapped, struct stat* status) {
-  if (mapped.found && !S_ISLNK(mapped.status.st_mode)) {
+enum class Links { kFollow, kKeep };
+
+// stat (kFollow) or lstat (kKeep) of a mapped path, taken from what the
+// mapping saw when that tells it: a path that is missing, or one that
+// exists and, to be followed, is no link.
+bool StatusOf(const MappedPath& mapped, Links links, struct stat* status) {
+  if (mapped.found && (links == Links::kKeep || !S_ISLNK(mapped.status.st_mode))) {
     *status = mapped.status;
     return true;
   }
@@ -68,31 +71,19 @@ bool FollowedStatusOf(const MappedPath& mapped, struct stat* status) {
     errno = ENOENT;
     return false;
   }
-  return stat(mapped.linux_path.c_str(), status) == 0;
+  const char* path = mapped.linux_path.c_str();
+  return (links == Links::kFollow ? stat(path, status) : lstat(path, status)) == 0;
 }
 
-// lstat of a mapped path, from what the mapping saw when it can tell.
-bool LinkStatusOf(const MappedPath& mapped, struct stat* status) {
-  if (mapped.found) {
-    *status = mapped.status;
-    return true;
-  }
-  if (mapped.missing) {
-    errno = ENOENT;
-    return false;
-  }
-  return lstat(mapped.linux_path.c_str(), status) == 0;
+// StatusOf for a mapped path: stat, or lstat for a link whose target is
+// missing.
+bool StatusOf(const MappedPath& mapped, struct stat* status) {
+  return StatusOf(mapped, Links::kFollow, status) || StatusOf(mapped, Links::kKeep, status);
 }
 
 // The stamp of the mapped path's folder, when the mapping took it.
 const FolderStamp* FolderStampOf(const MappedPath& mapped) {
   return mapped.folder_stamped ? &mapped.folder_stamp : nullptr;
-}
-
-// StatusOf for a mapped path.
-bool StatusOf(const MappedPath& mapped, struct stat* status) {
-  return FollowedStatusOf(mapped, status) ||
-         (!mapped.missing && lstat(mapped.linux_path.c_str(), status) == 0);
 }
 
 std::string FolderOf(const std::string& linux_path) {
@@ -243,7 +234,7 @@ Handle PosixFileSystem::CreateFile(const std::string& path, uint32_t access,
   // again when the exclusive create finds that it exists after all.
   for (int attempt = 0; attempt < 8; ++attempt) {
     struct stat status;
-    if (attempt == 0 ? FollowedStatusOf(mapped, &status)
+    if (attempt == 0 ? StatusOf(mapped, Links::kFollow, &status)
                      : stat(mapped.linux_path.c_str(), &status) == 0) {
       if (disposition == kCreateNew) {
         Fail(kErrorFileExists);
@@ -479,7 +470,7 @@ bool PosixFileSystem::CopyFile(const std::string& from, const std::string& to,
   if (!Map(to, &target)) return close_in(false);
   if (!target.parent_found) return close_in(Fail(kErrorPathNotFound));
   struct stat out_status;
-  if (FollowedStatusOf(target, &out_status)) {
+  if (StatusOf(target, Links::kFollow, &out_status)) {
     if (fail_if_exists) return close_in(Fail(kErrorFileExists));
     if (S_ISDIR(out_status.st_mode) || IsReadOnly(out_status)) {
       return close_in(Fail(kErrorAccessDenied));
@@ -537,11 +528,11 @@ bool PosixFileSystem::Move(const std::string& from, const std::string& to,
     }
   } forget{source, target};
   struct stat source_status;
-  if (!LinkStatusOf(source, &source_status)) return FailOnPath(errno, source);
+  if (!StatusOf(source, Links::kKeep, &source_status)) return FailOnPath(errno, source);
   if (!target.parent_found) return Fail(kErrorPathNotFound);
   const bool replace = (flags & kMoveFileReplaceExisting) != 0;
   struct stat target_status;
-  if (LinkStatusOf(target, &target_status)) {
+  if (StatusOf(target, Links::kKeep, &target_status)) {
     const bool same = target_status.st_dev == source_status.st_dev &&
                       target_status.st_ino == source_status.st_ino;
     if (same) {
@@ -600,7 +591,7 @@ bool PosixFileSystem::DeleteFile(const std::string& path) {
   MappedPath mapped;
   if (!Map(path, &mapped)) return false;
   struct stat status;
-  if (!LinkStatusOf(mapped, &status)) return FailOnPath(errno, mapped);
+  if (!StatusOf(mapped, Links::kKeep, &status)) return FailOnPath(errno, mapped);
   if (S_ISDIR(status.st_mode)) return Fail(kErrorAccessDenied);
   if (S_ISREG(status.st_mode)) {
     if (IsReadOnly(status)) return Fail(kErrorAccessDenied);
@@ -624,7 +615,7 @@ bool PosixFileSystem::CreateHardLink(const std::string& path,
   MappedPath target;
   if (!Map(existing, &source) || !Map(path, &target)) return false;
   struct stat status;
-  if (!LinkStatusOf(source, &status)) return FailOnPath(errno, source);
+  if (!StatusOf(source, Links::kKeep, &status)) return FailOnPath(errno, source);
   if (S_ISDIR(status.st_mode)) return Fail(kErrorAccessDenied);
   if (!target.parent_found) return Fail(kErrorPathNotFound);
   if (!ChangeEntry(
@@ -663,7 +654,7 @@ bool PosixFileSystem::FlushFilesAndFolders(const std::vector<std::string>& files
       MappedPath mapped;
       if (!Map(path, &mapped)) return false;
       struct stat status;
-      if (!FollowedStatusOf(mapped, &status)) return FailOnPath(errno, mapped);
+      if (!StatusOf(mapped, Links::kFollow, &status)) return FailOnPath(errno, mapped);
       if (want_folder && !S_ISDIR(status.st_mode)) return Fail(kErrorDirectory);
       if (!want_folder && S_ISDIR(status.st_mode)) return Fail(kErrorAccessDenied);
       volumes.emplace(status.st_dev, mapped.linux_path);

@@ -105,12 +105,10 @@ class Listings {
   // |stamp| is the folder's stamp now when the caller has it.
   Listing* Kept(const std::string& folder, const FolderStamp* stamp = nullptr) {
     const auto found = listings_.find(folder);
-    FolderStamp now;
     if (found == listings_.end()) return nullptr;
-    if (stamp != nullptr) now = *stamp;
-    if ((stamp != nullptr || StampOf(folder, &now)) && now == found->second.stamp) {
-      return &found->second;
-    }
+    FolderStamp now;
+    if (stamp == nullptr && StampOf(folder, &now)) stamp = &now;
+    if (stamp != nullptr && *stamp == found->second.stamp) return &found->second;
     listings_.erase(found);
     return nullptr;
   }

@@ -38,16 +38,16 @@ std::string LinkOf(const std::string& dosdevices, int letter) {
   return dosdevices + static_cast<char>('a' + letter) + ":";
 }
 
-// Reads |dosdevices| into |table|; false when it cannot be read.
-bool ReadTable(const std::string& dosdevices, DriveTable* table) {
+// Reads |dosdevices| into |table|; a folder that cannot be read leaves no
+// letter listed and nothing to keep.
+void ReadTable(const std::string& dosdevices, DriveTable* table) {
   *table = DriveTable();
   table->dosdevices = dosdevices;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   // Stamped before reading: a change during the reading renews the stamp.
   std::vector<std::string> names;
-  if (!StampOf(dosdevices, &table->stamp) || !ReadFolder(dosdevices, &names))
-    return false;
+  if (!StampOf(dosdevices, &table->stamp) || !ReadFolder(dosdevices, &names)) return;
   const long long modified =
       Nanoseconds(table->stamp.modified_seconds, table->stamp.modified_nanoseconds);
   table->reusable = Nanoseconds(now.tv_sec, now.tv_nsec) - modified >= kStampTickNanoseconds;
@@ -58,7 +58,6 @@ bool ReadTable(const std::string& dosdevices, DriveTable* table) {
   for (int letter = 0; letter < kLetters; ++letter) {
     if (table->listed[letter]) table->folders[letter] = RealPath(LinkOf(dosdevices, letter));
   }
-  return true;
 }
 
 class DriveCache {
@@ -69,7 +68,7 @@ class DriveCache {
     FolderStamp stamp;
     const bool kept = table_.reusable && table_.dosdevices == dosdevices &&
                       StampOf(dosdevices, &stamp) && stamp == table_.stamp;
-    if (!kept && !ReadTable(dosdevices, &table_)) table_ = DriveTable();
+    if (!kept) ReadTable(dosdevices, &table_);
     std::vector<Drive> drives;
     for (int letter = 0; letter < kLetters; ++letter) {
       std::string& folder = table_.folders[letter];

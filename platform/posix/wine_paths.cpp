@@ -279,30 +279,25 @@ bool MapWindowsPath(const std::string& windows_path, MappedPath* mapped,
   // When the path's folder exists as written, the walk would keep every
   // name of it as written: only the last name is looked for.
   size_t first = 0;
-  FolderStamp stamp;
-  bool stamped = false;
-  if (full.components.size() > 1 && IsFolder(folder, &stamp)) {
+  if (full.components.size() > 1 && IsFolder(folder, &mapped->folder_stamp)) {
     current = folder;
     first = full.components.size() - 1;
-    stamped = true;
+    mapped->folder_stamped = true;
   }
   for (size_t i = first; i < full.components.size(); ++i) {
     const std::string& component = full.components[i];
     const bool last = i + 1 == full.components.size();
     // A folder found as written above is known to be one.
-    if (last && first == 0) stamped = mapped->parent_found = IsFolder(current, &stamp);
+    if (last && first == 0)
+      mapped->folder_stamped = mapped->parent_found = IsFolder(current, &mapped->folder_stamp);
     std::string candidate = JoinLinux(current, LinuxNameOf(component));
     mapped->as_written = candidate;
     const bool missing = candidate == as_written
                              ? missing_as_written
                              : lstat(candidate.c_str(), &st) != 0 && errno == ENOENT;
-    if (last && stamped) {
-      mapped->folder_stamped = true;
-      mapped->folder_stamp = stamp;
-    }
     if (missing) {
       std::string match = UniqueEntryIgnoringCase(
-          current, component, last && stamped ? &stamp : nullptr);
+          current, component, last && mapped->folder_stamped ? &mapped->folder_stamp : nullptr);
       if (!match.empty()) {
         candidate = JoinLinux(current, match);
       } else if (last) {
