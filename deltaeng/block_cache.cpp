@@ -28,9 +28,10 @@ const CachedReader::Slot* CachedReader::Fetch(uint64_t block) {
   if (slot.held) slot_of_[static_cast<size_t>(slot.block)] = 0;
   slot.held = false;
   const uint64_t start = block * kBlockSize;
-  slot.bytes.resize(static_cast<size_t>(std::min<uint64_t>(kBlockSize, Size() - start)));
-  if (!base_.ReadAt(start, slot.bytes.data(), slot.bytes.size())) return nullptr;
-  if (filter_) filter_->Filter(start, slot.bytes.data(), slot.bytes.size());
+  if (slot.bytes.data() == nullptr) slot.bytes = ReusedBytes(kBlockSize);
+  slot.size = static_cast<size_t>(std::min<uint64_t>(kBlockSize, Size() - start));
+  if (!base_.ReadAt(start, slot.bytes.data(), slot.size)) return nullptr;
+  if (filter_) filter_->Filter(start, slot.bytes.data(), slot.size);
   ++loads_;
   slot.block = block;
   slot.held = true;
@@ -46,7 +47,7 @@ bool CachedReader::ReadAt(uint64_t offset, void* out, size_t size) {
     const Slot* slot = Fetch(offset / kBlockSize);
     if (!slot) return false;
     const size_t at = static_cast<size_t>(offset % kBlockSize);
-    const size_t n = std::min(size, slot->bytes.size() - at);
+    const size_t n = std::min(size, slot->size - at);
     std::memcpy(p, slot->bytes.data() + at, n);
     p += n;
     offset += n;

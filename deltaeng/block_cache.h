@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "deltaeng/byte_io.h"
+#include "deltaeng/reused_memory.h"
 
 namespace deltaeng {
 
@@ -41,7 +42,8 @@ class CachedReader : public Reader {
 
  private:
   struct Slot {
-    std::vector<uint8_t> bytes;
+    ReusedBytes bytes;  // kBlockSize of them, once the slot is first used
+    size_t size = 0;    // of them, the block's
     uint64_t block = 0;
     uint64_t last_use = 0;
     bool held = false;

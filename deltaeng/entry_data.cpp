@@ -1,11 +1,11 @@
 #include "deltaeng/entry_data.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "deltaeng/block_cache.h"
 #include "deltaeng/compact_decoder.h"
 #include "deltaeng/lzma_reader.h"
+#include "deltaeng/reused_memory.h"
 #include "deltaeng/vcdiff_decoder.h"
 #include "deltaeng/x86_branches.h"
 #include "deltaeng/x86_references.h"
@@ -16,9 +16,10 @@ namespace {
 constexpr size_t kPiece = 1024 * 1024;
 
 Status CopyAll(Reader& data, Writer& out) {
-  std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(kPiece, data.Size())));
+  const size_t piece = static_cast<size_t>(std::min<uint64_t>(kPiece, data.Size()));
+  ReusedBytes buffer(piece);
   for (uint64_t at = 0; at < data.Size();) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), data.Size() - at));
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(piece, data.Size() - at));
     if (!data.ReadAt(at, buffer.data(), n))
       return Status::ReadFailed("the patch file cannot be read");
     if (!out.Write(buffer.data(), n)) return Status::WriteFailed("the new file cannot be written");
@@ -30,9 +31,10 @@ Status CopyAll(Reader& data, Writer& out) {
 Status Unpack(Reader& data, uint64_t size, Writer& out) {
   LzmaReader stream(data, size, kMaxAddDictionary);
   Status status = stream.Start();
-  std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(kPiece, size)));
+  const size_t piece = static_cast<size_t>(std::min<uint64_t>(kPiece, size));
+  ReusedBytes buffer(piece);
   while (status.ok() && stream.left() > 0) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), stream.left()));
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(piece, stream.left()));
     status = stream.Read(buffer.data(), n);
     if (status.ok() && !out.Write(buffer.data(), n))
       status = Status::WriteFailed("the new file cannot be written");

@@ -2,6 +2,12 @@
 // small input buffer and a dictionary no larger than the stream needs.
 // Damage of any kind, a dictionary above the bound, a stream that ends
 // early or runs past its length gives Fault::kDamaged.
+//
+// A long stream is unpacked ahead on a thread of its own, a few pieces in
+// front of what the caller has read, so that unpacking runs beside the
+// caller's own work (reading the old file, writing the new one) when the
+// machine has a second core. Only the caller's thread reads |packed|: it
+// hands the packed bytes over piece by piece as the unpacking needs them.
 #pragma once
 
 #include <cstddef>
@@ -31,14 +37,19 @@ class LzmaReader {
 
   uint64_t left() const { return unpacked_ - produced_; }
 
+  // Streams that unpack to at least this many bytes are unpacked ahead.
+  static constexpr uint64_t kAheadFrom = 64 * 1024;
+
  private:
   struct Decoder;
+  class Ahead;
   Status Refill();
 
   Reader& packed_;
   uint64_t unpacked_;
   uint32_t max_dictionary_;
   std::unique_ptr<Decoder> decoder_;
+  std::unique_ptr<Ahead> ahead_;  // set while the stream is unpacked ahead
   std::vector<uint8_t> input_;
   size_t input_at_ = 0, input_end_ = 0;
   uint64_t consumed_ = 0;  // bytes of |packed_| read into |input_|

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,89 @@ TEST(LzmaStream, RefusesDamage) {
     Status status = Unpack(flipped, data.size(), &out);
     EXPECT_TRUE(!status.ok() || out.size() == data.size()) << "flip at " << at;
   }
+}
+
+// Streams long enough to be unpacked ahead on a thread of their own.
+Bytes LongData() {
+  Bytes data = Edited(CodeLike(LzmaReader::kAheadFrom + 150000, 0, 8), 0.03, 9);
+  const Bytes random = RandomBytes(200000, 10);
+  data.insert(data.end(), random.begin(), random.end());
+  return data;
+}
+
+TEST(LzmaStream, LongStreamsUnpackAheadInPiecesOfAnySize) {
+  const Bytes data = LongData();
+  const Bytes packed = Pack(data);
+  for (size_t piece : {size_t(777), size_t(64) << 10, size_t(1) << 20}) {
+    Bytes out;
+    const Status status = Unpack(packed, data.size(), &out, piece);
+    EXPECT_TRUE(status.ok()) << "pieces of " << piece << ": " << status.message;
+    EXPECT_TRUE(out == data) << "pieces of " << piece;
+  }
+}
+
+// A source that fails every read from |fail_from| on.
+class FailingReader : public MemoryReader {
+ public:
+  FailingReader(const Bytes& bytes, uint64_t fail_from)
+      : MemoryReader(bytes), fail_from_(fail_from) {}
+  bool ReadAt(uint64_t offset, void* out, size_t size) override {
+    return offset + size <= fail_from_ && MemoryReader::ReadAt(offset, out, size);
+  }
+
+ private:
+  uint64_t fail_from_;
+};
+
+TEST(LzmaStream, LongStreamsRefuseDamageAndReadFailures) {
+  const Bytes data = LongData();
+  const Bytes packed = Pack(data);
+  Bytes out;
+  Bytes trailing = packed;
+  trailing.push_back(0);
+  Status status = Unpack(trailing, data.size(), &out, 4096);
+  EXPECT_EQ(status.fault, Fault::kDamaged);
+  EXPECT_NE(status.message.find("does not end where"), std::string::npos) << status.message;
+  for (uint64_t size : {uint64_t(data.size()) - 1, uint64_t(data.size()) + 1}) {
+    status = Unpack(packed, size, &out, 4096);
+    EXPECT_EQ(status.fault, Fault::kDamaged) << size << " for " << data.size();
+  }
+  for (size_t length = 0; length < packed.size(); length += 4999) {
+    status = Unpack(Bytes(packed.begin(), packed.begin() + length), data.size(), &out, 65536);
+    EXPECT_EQ(status.fault, Fault::kDamaged) << "cut at " << length;
+  }
+  for (size_t at = 100; at < packed.size(); at += 7919) {
+    Bytes flipped = packed;
+    flipped[at] ^= 0x10;
+    status = Unpack(flipped, data.size(), &out, 65536);
+    EXPECT_TRUE(!status.ok() || out == data) << "flip at " << at;
+  }
+  const uint64_t packed_size = packed.size();
+  for (uint64_t fail_from : {uint64_t(100), packed_size / 2, packed_size - 1}) {
+    FailingReader in(packed, fail_from);
+    LzmaReader reader(in, data.size(), 1u << 20);
+    status = reader.Start();
+    Bytes part(4096);
+    while (status.ok() && reader.left() > 0) {
+      part.resize(std::min<uint64_t>(part.size(), reader.left()));
+      status = reader.Read(part.data(), part.size());
+    }
+    EXPECT_EQ(status.fault, Fault::kReadFailed) << "reads fail from " << fail_from;
+  }
+}
+
+TEST(LzmaStream, ALongStreamLeftUnfinishedStopsItsUnpacking) {
+  const Bytes data = LongData();
+  const Bytes packed = Pack(data);
+  for (size_t read : {size_t(0), size_t(1000), data.size() / 2}) {
+    MemoryReader in(packed);
+    LzmaReader reader(in, data.size(), 1u << 20);
+    ASSERT_TRUE(reader.Start().ok());
+    Bytes part(read);
+    ASSERT_TRUE(reader.Read(part.data(), part.size()).ok());
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), data.begin())) << read;
+    EXPECT_EQ(reader.Finish().fault, Fault::kDamaged) << read;
+  }  // each reader goes with its unpacking half done
 }
 
 }  // namespace

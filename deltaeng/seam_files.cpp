@@ -91,16 +91,18 @@ bool SeamFileWriter::Write(const void* data, size_t size) {
   hash_.Update(data, size);
   size_ += size;
   const uint8_t* p = static_cast<const uint8_t*>(data);
-  if (buffer_.size() + size > kWriteBuffer && !Flush()) return false;
+  if (buffered_ + size > kWriteBuffer && !Flush()) return false;
   // Large pieces go straight to the file.
   if (size >= kWriteBuffer) return WriteThrough(p, size);
-  buffer_.insert(buffer_.end(), p, p + size);
+  if (buffer_.data() == nullptr) buffer_ = ReusedBytes(kWriteBuffer);
+  std::memcpy(buffer_.data() + buffered_, p, size);
+  buffered_ += size;
   return true;
 }
 
 bool SeamFileWriter::Flush() {
-  const bool ok = WriteThrough(buffer_.data(), buffer_.size());
-  buffer_.clear();
+  const bool ok = WriteThrough(buffer_.data(), buffered_);
+  buffered_ = 0;
   return ok;
 }
 
@@ -135,10 +137,11 @@ bool SeamFileWriter::Finish(bool flush) {
 
 bool HashFile(Reader& reader, uint64_t* hash) {
   Xxh64 state;
-  std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(reader.Size(), kHashPiece)));
+  const size_t piece = static_cast<size_t>(std::min<uint64_t>(reader.Size(), kHashPiece));
+  ReusedBytes buffer(piece);
   for (uint64_t at = 0; at < reader.Size();) {
     uint64_t n = reader.Size() - at;
-    if (n > buffer.size()) n = buffer.size();
+    if (n > piece) n = piece;
     if (!reader.ReadAt(at, buffer.data(), static_cast<size_t>(n))) return false;
     state.Update(buffer.data(), static_cast<size_t>(n));
     at += n;

@@ -10,6 +10,7 @@
 
 #include "deltaeng/byte_io.h"
 #include "deltaeng/patch_format.h"
+#include "deltaeng/reused_memory.h"
 #include "deltaeng/xxh64.h"
 #include "platform/win32_values.h"
 
@@ -64,7 +65,8 @@ class SeamFileWriter : public Writer {
   bool Finish(bool flush);
 
   platform::Handle file_;
-  std::vector<uint8_t> buffer_;
+  ReusedBytes buffer_;  // made on the first write that it holds
+  size_t buffered_ = 0;
   uint64_t size_ = 0;
   Xxh64 hash_;
   uint32_t error_ = 0;
