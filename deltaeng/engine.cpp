@@ -8,6 +8,7 @@
 #include "deltaeng/patch_applier.h"
 #include "deltaeng/patch_input.h"
 #include "deltaeng/patch_reader.h"
+#include "deltaeng/reused_memory.h"
 
 namespace deltaeng {
 namespace {
@@ -51,7 +52,11 @@ EngineResult Run(const std::string& command_tail, Dialogue& dialogue) {
 
 int32_t RunEngine(const std::string& command_tail, EngineCallbackFunction callback) {
   Dialogue dialogue(callback);
-  return Run(command_tail, dialogue);
+  const int32_t result = Run(command_tail, dialogue);
+  // Kept for the files of this run only: the program that loaded the
+  // engine may go on long after.
+  ReleaseKeptMemory();
+  return result;
 }
 
 }  // namespace deltaeng

@@ -70,6 +70,14 @@ void GiveMemory(void* memory, size_t capacity) {
   }
 }
 
+void ReleaseKeptMemory() {
+  Store& store = TheStore();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  for (const Kept& kept : store.kept) std::free(kept.memory);
+  store.kept.clear();
+  store.bytes = 0;
+}
+
 ReusedBytes::ReusedBytes(size_t size) {
   data_ = static_cast<uint8_t*>(TakeMemory(size, &capacity_));
   if (data_ == nullptr) throw std::bad_alloc();

@@ -5,7 +5,8 @@
 // library hands large blocks back to the system as soon as they are freed,
 // so a patch of many files would pay for the same megabytes again for
 // every file. At most kKeptBytes are kept, so the engine's peak memory
-// grows by little; the bytes of a buffer are not cleared.
+// grows by little, and the engine hands them back when it returns; the
+// bytes of a buffer are not cleared.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,8 @@ namespace deltaeng {
 void* TakeMemory(size_t size, size_t* capacity);
 // Gives back what TakeMemory gave, with the capacity it said.
 void GiveMemory(void* memory, size_t capacity);
+// Hands all kept memory back to the C library.
+void ReleaseKeptMemory();
 
 // A buffer of reused memory, given back when it goes.
 class ReusedBytes {

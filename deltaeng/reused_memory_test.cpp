@@ -63,5 +63,18 @@ TEST(ReusedMemory, BuffersHoldTheirBytesAndGoBackWhenTheyGo) {
   EXPECT_EQ(next.data(), seen);
 }
 
+TEST(ReusedMemory, ReleasedMemoryIsNotHandedOutAgain) {
+  size_t capacity = 0;
+  void* larger = TakeMemory(kOdd + 100, &capacity);
+  GiveMemory(larger, capacity);
+  ReleaseKeptMemory();
+  // Kept, the larger block would serve; released, the memory is fresh and
+  // of the size asked.
+  size_t again_capacity = 0;
+  void* again = TakeMemory(kOdd, &again_capacity);
+  EXPECT_EQ(again_capacity, kOdd);
+  GiveMemory(again, again_capacity);
+}
+
 }  // namespace
 }  // namespace deltaeng
