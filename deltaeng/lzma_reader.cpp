@@ -271,7 +271,9 @@ Status LzmaReader::Start() {
     return Status::ReadFailed("there is not enough memory to unpack the patch");
   }
   LzmaDec_Init(&decoder_->state);
-  if (unpacked_ >= kAheadFrom && std::thread::hardware_concurrency() > 1) {
+  const bool worth_a_thread =
+      packed_.Size() >= kAheadFromPacked || unpacked_ >= kAheadFromUnpacked;
+  if (worth_a_thread && std::thread::hardware_concurrency() > 1) {
     ahead_ = std::make_unique<Ahead>(*this);
     if (ahead_->Begin()) return Status::Ok();
     ahead_.reset();

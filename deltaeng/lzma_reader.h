@@ -37,8 +37,11 @@ class LzmaReader {
 
   uint64_t left() const { return unpacked_ - produced_; }
 
-  // Streams that unpack to at least this many bytes are unpacked ahead.
-  static constexpr uint64_t kAheadFrom = 64 * 1024;
+  // Streams that take long enough to unpack to be worth a thread are
+  // unpacked ahead: those of many packed bytes (literals cost the most) or
+  // of many unpacked ones.
+  static constexpr uint64_t kAheadFromPacked = 16 * 1024;
+  static constexpr uint64_t kAheadFromUnpacked = 1024 * 1024;
 
  private:
   struct Decoder;

@@ -143,9 +143,10 @@ TEST(LzmaStream, RefusesDamage) {
   }
 }
 
-// Streams long enough to be unpacked ahead on a thread of their own.
+// Streams long enough to be unpacked ahead on a thread of their own: the
+// random bytes pack to more than kAheadFromPacked.
 Bytes LongData() {
-  Bytes data = Edited(CodeLike(LzmaReader::kAheadFrom + 150000, 0, 8), 0.03, 9);
+  Bytes data = Edited(CodeLike(200000, 0, 8), 0.03, 9);
   const Bytes random = RandomBytes(200000, 10);
   data.insert(data.end(), random.begin(), random.end());
   return data;
@@ -154,6 +155,7 @@ Bytes LongData() {
 TEST(LzmaStream, LongStreamsUnpackAheadInPiecesOfAnySize) {
   const Bytes data = LongData();
   const Bytes packed = Pack(data);
+  ASSERT_GE(packed.size(), LzmaReader::kAheadFromPacked);
   for (size_t piece : {size_t(777), size_t(64) << 10, size_t(1) << 20}) {
     Bytes out;
     const Status status = Unpack(packed, data.size(), &out, piece);
