@@ -17,14 +17,21 @@ struct Kept {
 // Kept memory, the oldest first; the engine may take and give from more
 // than one thread.
 struct Store {
+  ~Store() { FreeAll(); }
+  void FreeAll() {
+    for (const Kept& k : kept) std::free(k.memory);
+    kept.clear();
+    bytes = 0;
+  }
+
   std::mutex mutex;
   std::vector<Kept> kept;
   size_t bytes = 0;
 };
 
 Store& TheStore() {
-  static Store* store = new Store;  // never destroyed: threads may outlive static destruction
-  return *store;
+  static Store store;
+  return store;
 }
 
 }  // namespace
@@ -73,9 +80,7 @@ void GiveMemory(void* memory, size_t capacity) {
 void ReleaseKeptMemory() {
   Store& store = TheStore();
   std::lock_guard<std::mutex> lock(store.mutex);
-  for (const Kept& kept : store.kept) std::free(kept.memory);
-  store.kept.clear();
-  store.bytes = 0;
+  store.FreeAll();
 }
 
 ReusedBytes::ReusedBytes(size_t size) {
