@@ -86,8 +86,18 @@ copy_prefix() {
 }
 
 # The registry values of the game's key, as Wine's reg command lists them.
+# The key exists in every prefix listed, so a failure is Wine's own: on a
+# busy machine wine64 now and then fails to start reg.exe at all ("Application
+# could not be started ... ShellExecuteEx failed"). Such a try is made again,
+# up to three times, and the last output is what counts.
 registry_listing() {
-  WINEPREFIX=$1 timeout 60 "$wine64" reg query "$key" /s </dev/null 2>&1 | tr -d '\r'
+  local try listing=$sandbox/listing
+  for try in 1 2 3; do
+    WINEPREFIX=$1 timeout 60 "$wine64" reg query "$key" /s </dev/null >"$listing" 2>&1 && break
+    echo "note: reg query failed in $1 (try $try):" >&2
+    cat "$listing" >&2
+  done
+  tr -d '\r' <"$listing"
 }
 
 # Linux boxes: the stand-in's dialogue without the answers.
