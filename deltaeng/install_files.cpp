@@ -50,6 +50,16 @@ bool RemoveFile(const std::string& path) {
   return platform::Files().DeleteFile(path) || Missing(platform::GetLastError());
 }
 
+bool RemoveFiles(const std::vector<std::string>& paths, std::vector<uint32_t>* errors) {
+  if (platform::Files().DeleteFiles(paths, errors)) return true;
+  bool all = true;
+  for (uint32_t& error : *errors) {
+    if (Missing(error)) error = platform::kErrorSuccess;
+    all = all && error == platform::kErrorSuccess;
+  }
+  return all;
+}
+
 bool FlushFolders(const std::set<std::string>& folders) {
   platform::FileSystem& files = platform::Files();
   std::vector<std::string> existing;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "deltaeng/journal.h"
 
@@ -25,6 +26,11 @@ bool PlaceFileUnflushed(const std::string& from, const std::string& to, bool rep
 
 // Deletes |path|; true also when it or its folder is missing already.
 bool RemoveFile(const std::string& path);
+
+// RemoveFile on each of |paths|, side by side where the system can:
+// (*errors)[i] is kErrorSuccess or why paths[i] could not be removed.
+// True when every file is gone.
+bool RemoveFiles(const std::vector<std::string>& paths, std::vector<uint32_t>* errors);
 
 // Flushes the entries of each folder of |folders| that exists, all in one
 // flush; false when it failed.

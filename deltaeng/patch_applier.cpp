@@ -143,26 +143,42 @@ class Transaction {
     return kResultDone;
   }
 
+  // A file that opens for writing too is there, is no folder and may be
+  // replaced: for the usual file of a patch one open tells all that. Any
+  // other is looked at step by step, to tell why.
   EngineResult Examine(Plan& p) {
-    const PatchEntry& e = *p.entry;
+    uint32_t error = 0;
+    std::unique_ptr<SeamFileReader> file =
+        SeamFileReader::Open(p.target, &error, SeamFileReader::Access::kReadAndWrite);
+    if (file) return Judge(p, file.get(), true, platform::kFileAttributeNormal);
     platform::FileSystem& files = platform::Files();
     const uint32_t attributes = files.GetFileAttributes(p.target);
     const bool exists = attributes != platform::kInvalidFileAttributes;
     if (!exists) {
-      const uint32_t error = platform::GetLastError();
+      error = platform::GetLastError();
       if (error != platform::kErrorFileNotFound &&
           error != platform::kErrorPathNotFound)
         return Fail(kResultFileFailed, p.target + " cannot be examined" + platform::ErrorSuffix(error) + ".");
+      return Judge(p, nullptr, false, attributes);
     }
-    if (exists && (attributes & platform::kFileAttributeDirectory))
+    if (attributes & platform::kFileAttributeDirectory)
       return Fail(kResultFilesDiffer, p.target + " is a folder, not a file.");
+    file = SeamFileReader::Open(p.target, &error);
+    if (!file)
+      return Fail(kResultFileFailed, p.target + " cannot be read" + platform::ErrorSuffix(error) + ".");
+    return Judge(p, file.get(), false, attributes);
+  }
+
+  // What the patch makes of the target |file| (null: missing), with its
+  // |attributes|; |replaceable| when it is known to be writable and not in use.
+  EngineResult Judge(Plan& p, SeamFileReader* file, bool replaceable, uint32_t attributes) {
+    const PatchEntry& e = *p.entry;
+    const bool exists = file != nullptr;
     bool is_old = false, is_new = false;
     if (exists) {
-      uint32_t error = 0;
-      std::unique_ptr<SeamFileReader> file = SeamFileReader::Open(p.target, &error);
       uint64_t hash = 0;
-      if (!file || !HashFile(*file, &hash))
-        return Fail(kResultFileFailed, p.target + " cannot be read" + platform::ErrorSuffix(file ? platform::GetLastError() : error) + ".");
+      if (!HashFile(*file, &hash))
+        return Fail(kResultFileFailed, p.target + " cannot be read" + platform::ErrorSuffix(platform::GetLastError()) + ".");
       is_old = e.operation != Operation::kAdd && file->Size() == e.old_size &&
                hash == e.old_hash;
       is_new = e.operation != Operation::kDelete && file->Size() == e.new_size &&
@@ -187,7 +203,7 @@ class Transaction {
           return Fail(kResultFilesDiffer, p.target + " is not the version that this patch deletes.");
         break;
     }
-    if (p.up_to_date || !exists) return kResultDone;
+    if (p.up_to_date || !exists || replaceable) return kResultDone;
     return CheckReplaceable(p, attributes);
   }
 
@@ -509,13 +525,16 @@ class Transaction {
     EndJournal(ok);
   }
 
+  // The old versions go all at once: a system may remove them side by side.
   void RemoveBackups() {
-    bool ok = true;
-    for (const Plan& p : plans_) {
-      if (p.backed_up && !RemoveFile(p.backup)) {
-        Warn("cannot remove the old version", p.backup);
-        ok = false;
-      }
+    std::vector<std::string> backups;
+    for (const Plan& p : plans_)
+      if (p.backed_up) backups.push_back(p.backup);
+    std::vector<uint32_t> errors;
+    const bool ok = RemoveFiles(backups, &errors);
+    for (size_t i = 0; i < backups.size(); ++i) {
+      if (errors[i] != platform::kErrorSuccess)
+        Warn("cannot remove the old version", backups[i], errors[i]);
     }
     EndJournal(ok);
   }
@@ -535,7 +554,10 @@ class Transaction {
   }
 
   void Warn(const std::string& what, const std::string& path) {
-    dialogue_.Show(kWarning, "Warning: " + what + " " + path + platform::ErrorSuffix(platform::GetLastError()) + ".\n");
+    Warn(what, path, platform::GetLastError());
+  }
+  void Warn(const std::string& what, const std::string& path, uint32_t error) {
+    dialogue_.Show(kWarning, "Warning: " + what + " " + path + platform::ErrorSuffix(error) + ".\n");
   }
 
   EngineResult Conclude() {

@@ -16,10 +16,12 @@ constexpr uint64_t kHashPiece = 1024 * 1024;
 }  // namespace
 
 std::unique_ptr<SeamFileReader> SeamFileReader::Open(const std::string& path,
-                                                     uint32_t* error) {
+                                                     uint32_t* error, Access access) {
   platform::FileSystem& files = platform::Files();
+  const uint32_t rights =
+      platform::kGenericRead | (access == Access::kReadAndWrite ? platform::kGenericWrite : 0);
   const platform::Handle file =
-      files.CreateFile(path, platform::kGenericRead, platform::kFileShareRead,
+      files.CreateFile(path, rights, platform::kFileShareRead,
                        platform::kOpenExisting, platform::kFileAttributeNormal);
   if (file == platform::kInvalidHandle) {
     *error = platform::GetLastError();

@@ -18,10 +18,13 @@ namespace deltaeng {
 
 class SeamFileReader : public Reader {
  public:
-  // Opens |path| for reading; null with *error set to a Win32 error
-  // number when it cannot be opened or is 2 GiB or larger.
+  enum class Access { kRead, kReadAndWrite };
+  // Opens |path| for reading, and for writing too when |access| says so
+  // (sharing reading only either way); null with *error set to a Win32
+  // error number when it cannot be opened or is 2 GiB or larger.
   static std::unique_ptr<SeamFileReader> Open(const std::string& path,
-                                              uint32_t* error);
+                                              uint32_t* error,
+                                              Access access = Access::kRead);
   ~SeamFileReader() override;
 
   uint64_t Size() const override { return size_; }

@@ -59,6 +59,14 @@ class FileSystem {
   virtual bool MoveFileEx(const std::string& from, const std::string& to,
                           uint32_t flags) = 0;
   virtual bool DeleteFile(const std::string& path) = 0;
+  // DeleteFile on each file of |paths|, in any order. Not a Win32 call: it
+  // lets a system whose deletes wait on the disk (Linux, where a file
+  // system may discard a file's blocks as it frees them) run them side by
+  // side; elsewhere it is DeleteFile on each in turn. (*errors)[i] is
+  // kErrorSuccess or the error of paths[i]. True when every file was
+  // deleted; else false with the error of the first failure.
+  virtual bool DeleteFiles(const std::vector<std::string>& paths,
+                           std::vector<uint32_t>* errors);
   // CreateHardLinkA with no security attributes: |path| becomes a second
   // name of the existing file |existing|. A file system without links
   // fails with kErrorInvalidFunction; another volume with kErrorNotSameDevice.

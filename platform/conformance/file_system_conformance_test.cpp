@@ -154,6 +154,49 @@ TEST_F(FileSystemConformance, DeleteOfAReadOnlyFileIs5AndKeepsIt) {
             kInvalidFileAttributes);
 }
 
+// Many files at once, some of which cannot go: each of the others goes,
+// and each failure is told with its own error, as DeleteFile tells it.
+TEST_F(FileSystemConformance, DeleteFilesDeletesEveryFileItCanAndTellsEachFailure) {
+  box_.MakeFolder("folder");
+  box_.MakeFolder("sub");
+  std::vector<std::string> paths;
+  for (int i = 0; i < 24; ++i) {
+    const std::string name = (i % 2 ? "sub\\" : "") + std::to_string(i) + ".txt";
+    box_.WriteText(name, "text");
+    paths.push_back(box_.Path(name));
+  }
+  box_.WriteText("kept.txt", "kept");
+  ASSERT_TRUE(files_.SetFileAttributes(box_.Path("kept.txt"), kFileAttributeReadonly));
+  const std::vector<std::pair<std::string, uint32_t>> failures = {
+      {"missing.txt", kErrorFileNotFound}, {"kept.txt", kErrorAccessDenied},
+      {"folder", kErrorAccessDenied}, {"nowhere\\a.txt", kErrorPathNotFound}};
+  for (size_t i = 0; i < failures.size(); ++i)
+    paths.insert(paths.begin() + 5 * static_cast<long>(i) + 3, box_.Path(failures[i].first));
+
+  std::vector<uint32_t> errors;
+  EXPECT_FALSE(files_.DeleteFiles(paths, &errors));
+  EXPECT_EQ(GetLastError(), kErrorFileNotFound);  // the first failure
+  ASSERT_EQ(errors.size(), paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    uint32_t expected = kErrorSuccess;
+    for (const auto& [name, error] : failures) {
+      if (paths[i] == box_.Path(name)) expected = error;
+    }
+    EXPECT_EQ(errors[i], expected) << paths[i];
+    if (expected == kErrorSuccess) {
+      EXPECT_EQ(files_.GetFileAttributes(paths[i]), kInvalidFileAttributes) << paths[i];
+    }
+  }
+  EXPECT_EQ(box_.ReadText("kept.txt"), "kept");
+  EXPECT_EQ(FindAll(box_.Path("sub\\*")), (std::set<std::string>{".", ".."}));
+  ASSERT_TRUE(files_.SetFileAttributes(box_.Path("kept.txt"), kFileAttributeNormal));
+
+  EXPECT_TRUE(files_.DeleteFiles({box_.Path("kept.txt")}, &errors));
+  EXPECT_EQ(errors, std::vector<uint32_t>{kErrorSuccess});
+  EXPECT_TRUE(files_.DeleteFiles({}, &errors));
+  EXPECT_TRUE(errors.empty());
+}
+
 struct PathFailure {
   const char* name;
   const char* path;

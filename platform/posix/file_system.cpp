@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/backend.h"
@@ -24,6 +25,7 @@
 #include "platform/posix/folder_entries.h"
 #include "platform/posix/folder_listings.h"
 #include "platform/posix/handle_table.h"
+#include "platform/posix/side_by_side.h"
 #include "platform/posix/wildcard.h"
 #include "platform/posix/wine_paths.h"
 
@@ -183,6 +185,8 @@ class PosixFileSystem final : public FileSystem {
   bool MoveFileEx(const std::string& from, const std::string& to,
                   uint32_t flags) override;
   bool DeleteFile(const std::string& path) override;
+  bool DeleteFiles(const std::vector<std::string>& paths,
+                   std::vector<uint32_t>* errors) override;
   bool CreateHardLink(const std::string& path,
                       const std::string& existing) override;
   bool FlushFolder(const std::string& path) override;
@@ -587,24 +591,98 @@ bool PosixFileSystem::Move(const std::string& from, const std::string& to,
   return Succeed();
 }
 
-bool PosixFileSystem::DeleteFile(const std::string& path) {
+// A path that DeleteFile may unlink.
+struct Deletable {
   MappedPath mapped;
+  bool regular = false;  // a file, not a link or a special file
+};
+
+// What DeleteFile checks before it unlinks |path|: false, with the last
+// error set, when it is no file that may be deleted.
+bool CheckDeletable(const std::string& path, Deletable* deletable) {
+  MappedPath& mapped = deletable->mapped;
   if (!Map(path, &mapped)) return false;
   struct stat status;
   if (!StatusOf(mapped, Links::kKeep, &status)) return FailOnPath(errno, mapped);
   if (S_ISDIR(status.st_mode)) return Fail(kErrorAccessDenied);
-  if (S_ISREG(status.st_mode)) {
-    if (IsReadOnly(status)) return Fail(kErrorAccessDenied);
+  deletable->regular = S_ISREG(status.st_mode);
+  if (deletable->regular && IsReadOnly(status)) return Fail(kErrorAccessDenied);
+  return true;
+}
+
+// How the unlink of a checked file went.
+struct Unlinked {
+  int error = 0;         // errno of a failed unlink
+  bool running = false;  // refused: the file of a running program
+};
+
+// Unlinks a file that CheckDeletable passed; safe on any thread.
+Unlinked UnlinkChecked(const Deletable& deletable) {
+  const MappedPath& mapped = deletable.mapped;
+  Unlinked result;
+  if (deletable.regular) {
     // Windows refuses to delete a running program's file.
-    int probe = open(mapped.linux_path.c_str(),
-                     O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (probe < 0 && errno == ETXTBSY) return Fail(kErrorAccessDenied);
+    const int probe = open(mapped.linux_path.c_str(),
+                           O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (probe < 0 && errno == ETXTBSY) {
+      result.running = true;
+      return result;
+    }
     if (probe >= 0) close(probe);
   }
-  if (!ChangeEntry(mapped.linux_path, EntryChange::kRemoved, [&] {
-        return unlink(mapped.linux_path.c_str()) == 0;
-      })) {
-    return FailOnPath(errno, mapped);
+  if (unlink(mapped.linux_path.c_str()) != 0) result.error = errno;
+  return result;
+}
+
+// The last error of a delete whose unlink went as |unlinked| says.
+bool Report(const Unlinked& unlinked, const MappedPath& mapped) {
+  if (unlinked.running) return Fail(kErrorAccessDenied);
+  if (unlinked.error != 0) return FailOnPath(unlinked.error, mapped);
+  return Succeed();
+}
+
+bool PosixFileSystem::DeleteFile(const std::string& path) {
+  Deletable deletable;
+  if (!CheckDeletable(path, &deletable)) return false;
+  Unlinked unlinked;
+  ChangeEntry(deletable.mapped.linux_path, EntryChange::kRemoved, [&] {
+    unlinked = UnlinkChecked(deletable);
+    errno = unlinked.error;
+    return !unlinked.running && unlinked.error == 0;
+  });
+  return Report(unlinked, deletable.mapped);
+}
+
+// On a file system that discards the blocks of a file as it frees them
+// (ext4 mounted with discard), each unlink waits for the disk: a few at
+// a time overlap those waits. The checks and the reporting stay on the
+// caller's thread; the listings of the folders changed are dropped.
+bool PosixFileSystem::DeleteFiles(const std::vector<std::string>& paths,
+                                  std::vector<uint32_t>* errors) {
+  constexpr size_t kFilesPerThread = 4;
+  constexpr size_t kMaxThreads = 16;
+  errors->assign(paths.size(), kErrorSuccess);
+  std::vector<Deletable> deletable(paths.size());
+  std::vector<size_t> checked;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (CheckDeletable(paths[i], &deletable[i])) {
+      checked.push_back(i);
+    } else {
+      (*errors)[i] = GetLastError();
+    }
+  }
+  std::vector<Unlinked> unlinked(paths.size());
+  RunSideBySide(checked.size(),
+                std::min(kMaxThreads, 1 + checked.size() / kFilesPerThread),
+                [&](size_t k) { unlinked[checked[k]] = UnlinkChecked(deletable[checked[k]]); });
+  std::set<std::string> folders;
+  for (const size_t i : checked) {
+    folders.insert(FolderOf(deletable[i].mapped.linux_path));
+    if (!Report(unlinked[i], deletable[i].mapped)) (*errors)[i] = GetLastError();
+  }
+  for (const std::string& folder : folders) ForgetListing(folder);
+  for (const uint32_t error : *errors) {
+    if (error != kErrorSuccess) return Fail(error);
   }
   return Succeed();
 }

@@ -161,6 +161,20 @@ TEST_F(PosixFiles, ARunningProgramsFileCannotBeDeletedOrReplaced) {
   }
   EXPECT_FALSE(files_.DeleteFile(Windows("runner")));
   EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+  // Among many deleted at once, on several threads.
+  std::vector<std::string> paths;
+  for (int i = 0; i < 12; ++i) {
+    Write("x" + std::to_string(i), "x");
+    paths.push_back(Windows("x" + std::to_string(i)));
+  }
+  paths.insert(paths.begin() + 6, Windows("runner"));
+  std::vector<uint32_t> errors;
+  EXPECT_FALSE(files_.DeleteFiles(paths, &errors));
+  EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+  std::vector<uint32_t> expected(paths.size(), kErrorSuccess);
+  expected[6] = kErrorAccessDenied;
+  EXPECT_EQ(errors, expected);
+  EXPECT_EQ(EntriesIn(WindowsFormOf(root_)), 4u) << ". .. other runner";
   EXPECT_FALSE(files_.CopyFile(Windows("other"), Windows("runner"), false));
   EXPECT_EQ(GetLastError(), kErrorSharingViolation);
   kill(child, SIGKILL);

@@ -1,6 +1,9 @@
 #include "platform/posix/wine_drives.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -38,16 +41,18 @@ std::string LinkOf(const std::string& dosdevices, int letter) {
   return dosdevices + static_cast<char>('a' + letter) + ":";
 }
 
-// Reads |dosdevices| into |table|; a folder that cannot be read leaves no
-// letter listed and nothing to keep.
-void ReadTable(const std::string& dosdevices, DriveTable* table) {
+// Reads |dosdevices|, whose status |status| was just taken, into |table|;
+// a folder that cannot be read leaves no letter listed and nothing to keep.
+void ReadTable(const std::string& dosdevices, const struct stat& status,
+               DriveTable* table) {
   *table = DriveTable();
   table->dosdevices = dosdevices;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   // Stamped before reading: a change during the reading renews the stamp.
+  table->stamp = StampFrom(status);
   std::vector<std::string> names;
-  if (!StampOf(dosdevices, &table->stamp) || !ReadFolder(dosdevices, &names)) return;
+  if (!ReadFolder(dosdevices, &names)) return;
   const long long modified =
       Nanoseconds(table->stamp.modified_seconds, table->stamp.modified_nanoseconds);
   table->reusable = Nanoseconds(now.tv_sec, now.tv_nsec) - modified >= kStampTickNanoseconds;
@@ -60,20 +65,59 @@ void ReadTable(const std::string& dosdevices, DriveTable* table) {
   }
 }
 
+// The table of the prefix's dosdevices folder, read again when the folder
+// changes. The folder is kept open, so that telling whether it changed
+// costs a status of the open folder instead of a walk along its path; a
+// folder that was removed, or a prefix named anew, is read from its path.
 class DriveCache {
  public:
-  std::vector<Drive> Now() {
+  ~DriveCache() { Close(); }
+
+  std::shared_ptr<const std::vector<Drive>> Now() {
     const std::string dosdevices = WinePrefix() + "/dosdevices/";
     std::lock_guard<std::mutex> hold(mutex_);
-    FolderStamp stamp;
-    const bool kept = table_.reusable && table_.dosdevices == dosdevices &&
-                      StampOf(dosdevices, &stamp) && stamp == table_.stamp;
-    if (!kept) ReadTable(dosdevices, &table_);
+    struct stat status;
+    const bool same_folder = folder_ >= 0 && table_.dosdevices == dosdevices &&
+                             fstat(folder_, &status) == 0 && status.st_nlink > 0;
+    const bool kept = table_.reusable && same_folder && StampFrom(status) == table_.stamp;
+    bool changed = !kept || !drives_;
+    if (!kept) {
+      if (!same_folder) Reopen(dosdevices, &status);
+      if (folder_ >= 0) {
+        ReadTable(dosdevices, status, &table_);
+      } else {
+        table_ = DriveTable();
+      }
+    } else {
+      for (int letter = 0; letter < kLetters; ++letter) {
+        std::string& folder = table_.folders[letter];
+        if (!table_.listed[letter] || !folder.empty()) continue;
+        folder = RealPath(LinkOf(dosdevices, letter));
+        changed = changed || !folder.empty();
+      }
+    }
+    if (changed) drives_ = std::make_shared<const std::vector<Drive>>(List());
+    return drives_;
+  }
+
+ private:
+  // Opens |dosdevices| in place of the folder kept, with its status in
+  // *status; none is kept when it cannot be opened.
+  void Reopen(const std::string& dosdevices, struct stat* status) {
+    Close();
+    folder_ = open(dosdevices.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ >= 0 && fstat(folder_, status) != 0) Close();
+  }
+
+  void Close() {
+    if (folder_ >= 0) close(folder_);
+    folder_ = -1;
+  }
+
+  std::vector<Drive> List() const {
     std::vector<Drive> drives;
     for (int letter = 0; letter < kLetters; ++letter) {
-      std::string& folder = table_.folders[letter];
-      if (kept && table_.listed[letter] && folder.empty())
-        folder = RealPath(LinkOf(dosdevices, letter));
+      const std::string& folder = table_.folders[letter];
       const char upper = static_cast<char>('A' + letter);
       if (!folder.empty()) {
         drives.push_back(Drive{upper, folder});
@@ -84,9 +128,10 @@ class DriveCache {
     return drives;
   }
 
- private:
   std::mutex mutex_;
   DriveTable table_;
+  int folder_ = -1;  // the dosdevices folder of table_, open
+  std::shared_ptr<const std::vector<Drive>> drives_;
 };
 
 }  // namespace
@@ -98,7 +143,7 @@ std::string WinePrefix() {
   return std::string(home != nullptr ? home : "") + "/.wine";
 }
 
-std::vector<Drive> Drives() {
+std::shared_ptr<const std::vector<Drive>> Drives() {
   static DriveCache drives;
   return drives.Now();
 }

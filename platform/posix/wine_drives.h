@@ -4,6 +4,7 @@
 // Wine makes it); Z: is "/" when the prefix has no link for it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ struct Drive {
 // Every path that the seam maps asks for them, so the links are read once
 // and kept while the dosdevices folder keeps its stamp (folder_entries.h):
 // a link made, removed or pointed elsewhere renews it. A link whose target
-// did not exist is looked at again each time.
-std::vector<Drive> Drives();
+// did not exist is looked at again each time. The list stays as it is for
+// whoever holds it.
+std::shared_ptr<const std::vector<Drive>> Drives();
 
 }  // namespace platform

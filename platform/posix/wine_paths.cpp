@@ -224,12 +224,12 @@ std::string WindowsFormOf(const std::string& linux_path) {
 }
 
 std::string WindowsFormOfRealPath(const std::string& real_path) {
-  return WindowsText(WindowsPathOf(real_path, Drives()));
+  return WindowsText(WindowsPathOf(real_path, *Drives()));
 }
 
 bool WindowsCurrentDirectory(std::string* windows_path, uint32_t* error) {
   WindowsPath current;
-  if (!CurrentWindowsPath(Drives(), &current, error)) return false;
+  if (!CurrentWindowsPath(*Drives(), &current, error)) return false;
   *windows_path = WindowsText(current);
   return true;
 }
@@ -244,7 +244,8 @@ bool MapWindowsPath(const std::string& windows_path, MappedPath* mapped,
   for (char& c : text) {
     if (c == '/') c = '\\';
   }
-  const std::vector<Drive> drives = Drives();
+  const std::shared_ptr<const std::vector<Drive>> held = Drives();
+  const std::vector<Drive>& drives = *held;
   WindowsPath full;
   if (!FullPath(text, drives, &full, error)) return false;
   std::string current = "/";

@@ -87,7 +87,7 @@ class WinePrefixFixture : public ::testing::Test {
 };
 
 TEST_F(WinePrefixFixture, DrivesAreTheDosdevicesLinksAndZIsTheRoot) {
-  std::vector<Drive> drives = Drives();
+  std::vector<Drive> drives = *Drives();
   ASSERT_EQ(drives.size(), 3u);
   EXPECT_EQ(drives[0].letter, 'C');
   EXPECT_EQ(drives[0].folder, drive_c_);
@@ -101,7 +101,7 @@ TEST_F(WinePrefixFixture, AZLinkReplacesTheDefault) {
   ASSERT_EQ(symlink((root_ + "/outside").c_str(),
                     (prefix_ + "/dosdevices/z:").c_str()),
             0);
-  EXPECT_EQ(Drives().back().folder, root_ + "/outside");
+  EXPECT_EQ(Drives()->back().folder, root_ + "/outside");
   EXPECT_EQ(WindowsFormOf(root_ + "/outside/x"), "Z:\\x");
   // No drive holds the temporary folder itself any more.
   EXPECT_EQ(WindowsFormOf(root_), "\\\\?\\unix" + [&] {
@@ -123,9 +123,9 @@ TEST_F(WinePrefixFixture, KeptDrivesFollowChangesOfTheLinksAndTheirTargets) {
   };
   ASSERT_EQ(symlink("../drive_e", (dosdevices + "/e:").c_str()), 0);
   age_dosdevices();
-  ASSERT_EQ(Drives().size(), 3u);  // E: leads nowhere yet
+  ASSERT_EQ(Drives()->size(), 3u);  // E: leads nowhere yet
   ASSERT_EQ(mkdir((prefix_ + "/drive_e").c_str(), 0777), 0);
-  std::vector<Drive> drives = Drives();
+  std::vector<Drive> drives = *Drives();
   ASSERT_EQ(drives.size(), 4u);
   EXPECT_EQ(drives[2].letter, 'E');
   EXPECT_EQ(drives[2].folder, prefix_ + "/drive_e");
@@ -137,6 +137,15 @@ TEST_F(WinePrefixFixture, KeptDrivesFollowChangesOfTheLinksAndTheirTargets) {
   EXPECT_EQ(Map("D:\\README", nullptr), drive_c_ + "/Game/README");
   ASSERT_EQ(unlink((dosdevices + "/d:").c_str()), 0);
   EXPECT_EQ(MapError("D:\\README"), kErrorPathNotFound);
+
+  // A dosdevices folder removed and made anew, with the times of the old.
+  for (const char* link : {"/c:", "/e:"}) ASSERT_EQ(unlink((dosdevices + link).c_str()), 0);
+  ASSERT_EQ(rmdir(dosdevices.c_str()), 0);
+  ASSERT_EQ(mkdir(dosdevices.c_str(), 0777), 0);
+  ASSERT_EQ(symlink("../drive_c/Game", (dosdevices + "/g:").c_str()), 0);
+  age_dosdevices();
+  EXPECT_EQ(Map("G:\\README", nullptr), drive_c_ + "/Game/README");
+  EXPECT_EQ(MapError("C:\\Game"), kErrorPathNotFound);
 }
 
 TEST_F(WinePrefixFixture, WindowsFormPrefersTheClosestDrive) {
@@ -230,7 +239,7 @@ TEST_F(WinePrefixFixture, PathsThatNameNothingFail) {
 
 TEST_F(WinePrefixFixture, WithoutAPrefixOnlyZExists) {
   setenv("WINEPREFIX", (root_ + "/no-prefix").c_str(), 1);
-  std::vector<Drive> drives = Drives();
+  std::vector<Drive> drives = *Drives();
   ASSERT_EQ(drives.size(), 1u);
   EXPECT_EQ(drives[0].letter, 'Z');
   EXPECT_EQ(Map("Z:\\tmp", nullptr), "/tmp");
