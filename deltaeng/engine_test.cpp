@@ -287,6 +287,19 @@ TEST_F(EngineTest, RefusesFilesThatAreNeitherOldNorNew) {
   }
 }
 
+TEST_F(EngineTest, RefusesAFolderWhereAFileShouldBe) {
+  const auto files = SampleFiles();
+  Tree tree = Side(files, false);
+  tree.erase("Game.exe");
+  Lay(tree);
+  ASSERT_TRUE(platform::Files().CreateDirectory(Game() + "\\Game.exe"));
+  PutPatch(MakePatch(files));
+  EXPECT_EQ(Run(PatchAndFolder()), kResultFilesDiffer);
+  EXPECT_NE(script_.all().find("Game.exe is a folder, not a file."), std::string::npos)
+      << script_.all();
+  EXPECT_EQ(Snapshot(), tree);
+}
+
 TEST_F(EngineTest, RefusesPathsLeadingOutsideBeforeChangingAnything) {
   for (const char* path : {"..\\escaped.txt", "Data\\..\\..\\escaped.txt", "C:\\escaped.txt",
                            "\\escaped.txt", "Data/../../escaped.txt", ".. \\escaped.txt"}) {
