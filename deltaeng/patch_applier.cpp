@@ -150,7 +150,7 @@ class Transaction {
     uint32_t error = 0;
     std::unique_ptr<SeamFileReader> file =
         SeamFileReader::Open(p.target, &error, SeamFileReader::Access::kReadAndWrite);
-    if (file) return Judge(p, file.get(), true, platform::kFileAttributeNormal);
+    if (file) return Judge(p, file.get());
     platform::FileSystem& files = platform::Files();
     const uint32_t attributes = files.GetFileAttributes(p.target);
     const bool exists = attributes != platform::kInvalidFileAttributes;
@@ -159,19 +159,21 @@ class Transaction {
       if (error != platform::kErrorFileNotFound &&
           error != platform::kErrorPathNotFound)
         return Fail(kResultFileFailed, p.target + " cannot be examined" + platform::ErrorSuffix(error) + ".");
-      return Judge(p, nullptr, false, attributes);
+      return Judge(p, nullptr);
     }
     if (attributes & platform::kFileAttributeDirectory)
       return Fail(kResultFilesDiffer, p.target + " is a folder, not a file.");
     file = SeamFileReader::Open(p.target, &error);
     if (!file)
       return Fail(kResultFileFailed, p.target + " cannot be read" + platform::ErrorSuffix(error) + ".");
-    return Judge(p, file.get(), false, attributes);
+    const EngineResult result = Judge(p, file.get());
+    if (result != kResultDone || p.up_to_date) return result;
+    return CheckReplaceable(p, attributes);
   }
 
-  // What the patch makes of the target |file| (null: missing), with its
-  // |attributes|; |replaceable| when it is known to be writable and not in use.
-  EngineResult Judge(Plan& p, SeamFileReader* file, bool replaceable, uint32_t attributes) {
+  // Whether the target |file| (null: missing) is the version that the patch
+  // changes or the one it makes, and so whether it is up to date.
+  EngineResult Judge(Plan& p, SeamFileReader* file) {
     const PatchEntry& e = *p.entry;
     const bool exists = file != nullptr;
     bool is_old = false, is_new = false;
@@ -203,8 +205,7 @@ class Transaction {
           return Fail(kResultFilesDiffer, p.target + " is not the version that this patch deletes.");
         break;
     }
-    if (p.up_to_date || !exists || replaceable) return kResultDone;
-    return CheckReplaceable(p, attributes);
+    return kResultDone;
   }
 
   // An existing file to replace or delete must be writable and not in use.
