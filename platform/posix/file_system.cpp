@@ -610,47 +610,35 @@ bool CheckDeletable(const std::string& path, Deletable* deletable) {
   return true;
 }
 
-// How the unlink of a checked file went.
-struct Unlinked {
-  int error = 0;         // errno of a failed unlink
-  bool running = false;  // refused: the file of a running program
-};
-
-// Unlinks a file that CheckDeletable passed; safe on any thread.
-Unlinked UnlinkChecked(const Deletable& deletable) {
-  const MappedPath& mapped = deletable.mapped;
-  Unlinked result;
+// Unlinks a file that CheckDeletable passed: 0, ETXTBSY for a running
+// program's file (which Windows refuses to delete), or unlink's errno
+// (never ETXTBSY). Safe on any thread.
+int UnlinkChecked(const Deletable& deletable) {
+  const char* path = deletable.mapped.linux_path.c_str();
   if (deletable.regular) {
-    // Windows refuses to delete a running program's file.
-    const int probe = open(mapped.linux_path.c_str(),
-                           O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (probe < 0 && errno == ETXTBSY) {
-      result.running = true;
-      return result;
-    }
+    const int probe = open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (probe < 0 && errno == ETXTBSY) return ETXTBSY;
     if (probe >= 0) close(probe);
   }
-  if (unlink(mapped.linux_path.c_str()) != 0) result.error = errno;
-  return result;
+  return unlink(path) == 0 ? 0 : errno;
 }
 
-// The last error of a delete whose unlink went as |unlinked| says.
-bool Report(const Unlinked& unlinked, const MappedPath& mapped) {
-  if (unlinked.running) return Fail(kErrorAccessDenied);
-  if (unlinked.error != 0) return FailOnPath(unlinked.error, mapped);
+// The last error of a delete whose UnlinkChecked gave |error|.
+bool Report(int error, const MappedPath& mapped) {
+  if (error == ETXTBSY) return Fail(kErrorAccessDenied);
+  if (error != 0) return FailOnPath(error, mapped);
   return Succeed();
 }
 
 bool PosixFileSystem::DeleteFile(const std::string& path) {
   Deletable deletable;
   if (!CheckDeletable(path, &deletable)) return false;
-  Unlinked unlinked;
+  int error = 0;
   ChangeEntry(deletable.mapped.linux_path, EntryChange::kRemoved, [&] {
-    unlinked = UnlinkChecked(deletable);
-    errno = unlinked.error;
-    return !unlinked.running && unlinked.error == 0;
+    error = UnlinkChecked(deletable);
+    return error == 0;
   });
-  return Report(unlinked, deletable.mapped);
+  return Report(error, deletable.mapped);
 }
 
 // On a file system that discards the blocks of a file as it frees them
@@ -671,7 +659,7 @@ bool PosixFileSystem::DeleteFiles(const std::vector<std::string>& paths,
       (*errors)[i] = GetLastError();
     }
   }
-  std::vector<Unlinked> unlinked(paths.size());
+  std::vector<int> unlinked(paths.size(), 0);
   RunSideBySide(checked.size(),
                 std::min(kMaxThreads, 1 + checked.size() / kFilesPerThread),
                 [&](size_t k) { unlinked[checked[k]] = UnlinkChecked(deletable[checked[k]]); });
