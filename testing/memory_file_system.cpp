@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/last_error.h"
+#include "platform/posix/wildcard.h"
 
 namespace fakes {
 namespace {
@@ -21,21 +22,6 @@ using platform::kErrorSharingViolation;
 
 char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// * and ? over the whole name, without regard to case.
-bool Matches(const char* pattern, const char* name) {
-  for (; *pattern != '\0'; ++pattern, ++name) {
-    if (*pattern == '*') {
-      for (const char* rest = name;; ++rest) {
-        if (Matches(pattern + 1, rest)) return true;
-        if (*rest == '\0') return false;
-      }
-    }
-    if (*name == '\0') return false;
-    if (*pattern != '?' && Lower(*pattern) != Lower(*name)) return false;
-  }
-  return *name == '\0';
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -340,7 +326,7 @@ platform::Handle MemoryFileSystem::FindFirstFile(const std::string& pattern,
   const std::string name_pattern = LastComponent(normalized);
   Search search;
   for (const char* dots : {".", ".."}) {
-    if (folder.size() > 3 && Matches(name_pattern.c_str(), dots))
+    if (folder.size() > 3 && platform::MatchesWildcard(name_pattern, dots))
       search.entries.push_back({platform::kFileAttributeDirectory, 0, dots});
   }
   // The folder's entries are the keys that start with its own key and a
@@ -356,7 +342,7 @@ platform::Handle MemoryFileSystem::FindFirstFile(const std::string& pattern,
       continue;
     }
     const std::string name = LastComponent(node.path);
-    if (Matches(name_pattern.c_str(), name.c_str()))
+    if (platform::MatchesWildcard(name_pattern, name))
       search.entries.push_back({node.attributes, node.data->size(), name});
   }
   if (search.entries.empty()) {
