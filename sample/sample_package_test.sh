@@ -186,7 +186,9 @@ run y
 expect_run "a failed patch" 2 "$(question "Game Update" \
   'This will update your game. Continue?' y)
 [warning] Update Error
-patchcon ended with error 5. The update has stopped."
+A file of the game is not the version that this update changes. Reinstall the game, then run the update.
+
+Your game was not changed."
 unchanged "a failed patch" Brightvale
 
 # --- French: boxes, templates and the name of the update in French. ---

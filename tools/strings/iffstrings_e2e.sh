@@ -82,11 +82,11 @@ $usage_hint"
 # The sample source builds, and what it dumps builds the same file.
 cp "$sample" Strings.txt
 run build Strings.txt Strings.iff
-expect "build" 0 "Wrote Strings.iff: 11 messages in ENGLISH, FRENCH, GERMAN." ""
+expect "build" 0 "Wrote Strings.iff: 21 messages in ENGLISH, FRENCH, GERMAN." ""
 run dump Strings.iff dumped.txt
 expect "dump to a file" 0 "" ""
 run build dumped.txt again.iff
-expect "build the dump" 0 "Wrote again.iff: 11 messages in ENGLISH, FRENCH, GERMAN." ""
+expect "build the dump" 0 "Wrote again.iff: 21 messages in ENGLISH, FRENCH, GERMAN." ""
 cmp -s Strings.iff again.iff || fail "the dump does not build the same file"
 run dump again.iff
 tail -n +2 dumped.txt >expected.txt
@@ -176,7 +176,7 @@ expect "a translation without the %s" 0 "Wrote percent.iff: 1 messages in ENGLIS
   "percent.txt:3: the FRENCH text of message 1 has the % sequences none, the ENGLISH text \"%s\""
 
 run build --form list --language french Strings.txt french.iff
-expect "one language" 0 "Wrote french.iff: 11 messages in FRENCH." ""
+expect "one language" 0 "Wrote french.iff: 21 messages in FRENCH." ""
 run dump french.iff french-dumped.txt
 grep -q '^FRENCH  = "Votre jeu va être mis à jour. Continuer ?"$' french-dumped.txt ||
   fail "the one-language table is not dumped as FRENCH: $(cat french-dumped.txt)"
