@@ -65,11 +65,13 @@ unchanged() {
     fail "$1: the registry changed"
 }
 
-# expected_game LANGUAGE_FOLDER NAVIGATION: the files of the updated game,
-# made from the installed one by hand, the web templates placed in
-# LANGUAGE_FOLDER (with the navigation set when NAVIGATION is yes).
+# expected_game LANGUAGE_FOLDER NAVIGATION [LANGUAGE]: the files of the
+# updated game, made from the installed one by hand, the web templates
+# placed in LANGUAGE_FOLDER (with the navigation set when NAVIGATION is
+# yes), each from res/LANGUAGE where the package has it there, else from
+# res/USENGLISH.
 expected_game() {
-  local out=$sandbox/expected templates res=$package/res
+  local out=$sandbox/expected templates res=$package/res file
   rm -rf "$out"
   cp -R --preserve=mode "$game/installed" "$out"
   cp "$game/program-1.2/"* "$out/"
@@ -78,21 +80,31 @@ expected_game() {
   cp -R "$package/files/." "$out/"
   templates=$out/UserData/Web\ Templates
   mkdir -p "$templates/$1/NeighborhoodGFX"
+  # template FILE TARGET_FOLDER
+  template() {
+    local source=$res/${3:-USENGLISH}/$1
+    [[ -f $source ]] || source=$res/USENGLISH/$1
+    cp "$source" "$2/"
+  }
   if [[ $2 == yes ]]; then
-    cp "$res/USENGLISH/navigation.html" "$res/USENGLISH/publish.html" "$templates/$1/"
-    cp "$res/USENGLISH/NeighborhoodGFX/"* "$templates/$1/NeighborhoodGFX/"
+    for file in navigation.html publish.html; do template "$file" "$templates/$1" "${3-}"; done
+    for file in "$res/USENGLISH/NeighborhoodGFX/"*; do
+      template "NeighborhoodGFX/${file##*/}" "$templates/$1/NeighborhoodGFX" "${3-}"
+    done
   fi
   for neighbourhood in "$templates/$1/"[0-9]_Vale_Lane; do
-    cp "$res/USENGLISH/0_Vale_Lane/"* "$neighbourhood/"
+    for file in "$res/USENGLISH/0_Vale_Lane/"*; do
+      template "0_Vale_Lane/${file##*/}" "$neighbourhood" "${3-}"
+    done
   done
   cp "$res/localization_templates/ThaiHTML.txt" "$templates/Localization_Templates/"
   chmod a-w "$templates/$1/"*.html "$templates/$1/"*/* "$templates/Localization_Templates/ThaiHTML.txt" 2>/dev/null
   game_files "$out"
 }
 
-# expect_game WHAT FOLDER LANGUAGE_FOLDER NAVIGATION
+# expect_game WHAT FOLDER LANGUAGE_FOLDER NAVIGATION [LANGUAGE]
 expect_game() {
-  expected_game "$3" "$4" >"$sandbox/files.expected"
+  expected_game "$3" "$4" "${5-}" >"$sandbox/files.expected"
   game_files "$(game_folder "$2")" >"$sandbox/files.actual"
   diff -u "$sandbox/files.expected" "$sandbox/files.actual" >"$sandbox/files.diff" ||
     fail "$1: the game's files differ from version 1.2 (- expected, + found):
@@ -198,11 +210,45 @@ expect_run "French" 0 "$(question "Mise $(printf '\xe0') jour du jeu" \
   "Votre jeu va $(printf '\xea')tre mis $(printf '\xe0') jour. Continuer ?" y)
 [none] Mise $(printf '\xe0') jour du jeu
 La mise $(printf '\xe0') jour est termin$(printf '\xe9')e."
-expect_game "French" Brightvale French yes
+expect_game "French" Brightvale French yes FRENCH
+grep -q 'Accueil' "$(game_folder Brightvale)/UserData/Web Templates/French/navigation.html" ||
+  fail "French: the navigation template is not the French one"
 expect_registry "French" \
   $'"Install Dir"\t"C:\\\\Program Files\\\\Brightvale"' $'"Language"\t"French"' \
   $'"Patch Level"\t"7"' $'"SKU"\tdword:00000002' $'"Version"\t"1.2"' \
   $'"Updated From"\t"1.1"' $'"Last Update"\t"Mise \\xe0 jour 1.2 de Brightvale"'
+
+# --- German: boxes and templates in German. ---
+install german --language German
+run y
+[[ $status -eq 0 ]] || fail "German: exit code $status"
+expect_game "German" Brightvale German yes GERMAN
+grep -q 'Nachbarschaften' "$(game_folder Brightvale)/UserData/Web Templates/German/navigation.html" ||
+  fail "German: the navigation template is not the German one"
+
+# --- A data file changed by one byte: the data patch refuses it, after
+# the program patch; the box says why, in the game's language, and that
+# what came before stays. Then a read-only data file. ---
+while IFS='|' read -r what language damage expected; do
+  install "${what// /-}" --language "$language"
+  data=$(game_folder Brightvale)/Data/objects.pkg
+  case $damage in
+    byte) printf 'X' | dd of="$data" bs=1 seek=100 conv=notrunc status=none ;;
+    read-only) chmod a-w "$data" ;;
+  esac
+  run y
+  [[ $status -eq 2 ]] || fail "$what: exit code $status, expected 2"
+  [[ $boxes == *"$(printf '%b' "$expected")" ]] || fail "$what: boxes
+$boxes
+expected at their end
+$(printf '%b' "$expected")"
+  expect_registry "$what" \
+    $'"Install Dir"\t"C:\\\\Program Files\\\\Brightvale"' $'"Language"\t"'"$language"'"' \
+    $'"Patch Level"\tdword:00000003' $'"SKU"\tdword:00000001' $'"Version"\t"1.1"'
+done <<'EOF'
+a changed data file|German|byte|[warning] Fehler bei der Aktualisierung\nEine Datei des Spiels ist nicht die Version, die diese Aktualisierung \xe4ndert. Installieren Sie das Spiel neu und starten Sie dann die Aktualisierung.\n\nWas die Aktualisierung vor diesem Schritt ge\xe4ndert hat, bleibt ge\xe4ndert.
+a read-only data file|USEnglish|read-only|[warning] Update Error\nA file of the game is read-only. Clear its read-only attribute, then run the update again.\n\nWhat the update changed before this step stays changed.
+EOF
 
 # --- Edition 3, recorded as US English: corrected to UK English. ---
 install uk --language USEnglish --sku 3
