@@ -211,7 +211,8 @@ TEST_F(DialogueTest, AskedForHelpItShowsItsUsageWithoutTheEngine) {
     EXPECT_EQ(0u, outcome.output.rfind(
                       "Usage: patchcon [PATCH [FOLDER]] [-yes] [-check]\n", 0))
         << word << ": " << outcome.output;
-    for (const char* part : {"-> NULL (SRB)", "\nExit codes: 0 done"}) {
+    for (const char* part : {"-> NULL (SRB)", "\nExit codes: 0 done", "71 a file is in use",
+                             "\n3010: done, but files in use"}) {
       EXPECT_NE(outcome.output.find(part), std::string::npos) << word << ": " << part;
     }
     EXPECT_EQ("", outcome.answers) << word;

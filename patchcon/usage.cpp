@@ -41,10 +41,13 @@ const char* UsageText() {
          "Exit codes: 0 done (or nothing to do); 1 wrong command line; 2 the patch\n"
          "file cannot be read; 3 the patch file is damaged; 4 the install folder was\n"
          "not found; 5 a file is neither the old nor the new version; 6 a path leads\n"
-         "outside the install folder; 7 a file could not be built or replaced;\n"
-         "8 ended at one of its questions; -3 (253 to a Linux shell) ended by the user with\n"
-         "Ctrl+C or by closing the console. Whenever it is not 0, the files are\n"
-         "as they were.\n";
+         "outside the install folder; 7 a file could not be built or replaced, told\n"
+         "more precisely where the reason is known: 71 a file is in use, 72 a file\n"
+         "is read-only, 73 the disk is full; 8 ended at one of its questions; -3\n"
+         "(253 to a Linux shell) ended by the user with Ctrl+C or by closing the\n"
+         "console. Whenever it is not 0 or 3010, the files are as they were.\n"
+         "3010: done, but files in use (B) get their new version when Windows\n"
+         "starts next: the computer must be restarted to finish.\n";
 }
 
 }  // namespace patchcon
