@@ -35,20 +35,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The prefix, with Wine's null graphics driver (a box waits for its answer)
-# and the calls of MessageBoxA traced, as run-under-wine wants it; set
-# while no server runs, since a server reads them when it starts.
-mkdir -p "$prefix"
-"$wineserver" -p60 </dev/null >/dev/null 2>&1
-timeout 120 "$wine64" wineboot </dev/null >/dev/null 2>&1
-for value in 'Drivers /v Graphics /d null' 'Debug /v RelayInclude /d user32.MessageBoxA'; do
-  # shellcheck disable=SC2086
-  "$wine64" reg add 'HKCU\Software\Wine\'${value%% *} ${value#* } /f </dev/null >/dev/null 2>&1
-done
-"$wineserver" -k 2>/dev/null
-"$wineserver" -w 2>/dev/null
-"$wineserver" -p60 </dev/null >/dev/null 2>&1
-
 # The game: Game.exe, a Windows program (patchcon's copy, which waits at
 # its prompt for a patch file that is not there), and the update that
 # changes it.
@@ -59,13 +45,21 @@ cp "$bundle/DELTAENG.dll" "$old/"
 cp "$old/"* "$new/"
 printf 'version 1.2' >>"$new/Game.exe"
 "$patchbuild" --quiet --product "Game 1.2" --registry-key 'SOFTWARE\Maker\Game' \
-  --registry-value 'Install Dir' "$old" "$new" "$package/game.patch" ||
+  --registry-value 'Install Dir' "$old" "$new" "$package/game.patch" >/dev/null ||
   fail "the patch was not made"
-cp -R "$old" "$prefix/drive_c/Game"
 cp "$bundle/updater.exe" "$bundle/patchcon.exe" "$bundle/DELTAENG.dll" \
   "$bundle/Strings.iff" "$package/"
 printf '%s\r\n' "[set] '%%GAME_PATH%%' 'C:\\Game'" \
   "[execorstop] 'patchcon game.patch \"%%GAME_PATH%%\"'" >"$package/script.txt"
+
+# The prefix, made and set up for boxes without a display by a first run
+# (which restarts its Wine server: the game must start after it); then
+# the game installed.
+"$source_root/package/run-under-wine" --box-answerer "$box_answerer" \
+  "$package" "$prefix" updater.exe --help >/dev/null 2>&1
+[[ -d $prefix/drive_c ]] || fail "wine64 made no prefix"
+"$wineserver" -p60 </dev/null >/dev/null 2>&1
+cp -R "$old" "$prefix/drive_c/Game"
 
 # The game runs while the update does, its prompt fed by a pipe that this
 # shell holds open until it ends.
