@@ -197,6 +197,10 @@ int PreviewUpdate(const PreviewOptions& options, std::FILE* out) {
       plan.Say(last.empty() ? std::string("The script does not open.")
                             : "The update stops at " + last + ".");
       break;
+    case updater::kNotAllChanged:
+      plan.Say("The script runs to its end, but files or values cannot be "
+               "changed: its last box names them.");
+      break;
     default:
       plan.Say("The messages do not load: nothing runs.");
       break;

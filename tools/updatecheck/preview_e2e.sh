@@ -112,4 +112,17 @@ status=$?
 grep -qx 'The update stops at line 24 \[genericversionquitifnotequal\].' "$sandbox/plan.no" ||
   fail "preview on 1.2: $(tail -3 "$sandbox/plan.no")"
 
+# A file that the update cannot delete (read-only): the plan ends as the
+# update would, with the box that names it and exit code 3.
+prefix=$sandbox/read-only
+"$root/sample/install-sample-game" "$game/installed" "$prefix" >/dev/null ||
+  fail "read-only: the game was not installed"
+chmod a-w "$prefix/drive_c/Program Files/Brightvale/ReadMe_1.1.txt"
+(cd "$package" && "$updatecheck" --preview "$prefix" --answer yes) \
+  >"$sandbox/plan.ro" 2>&1 </dev/null
+status=$?
+[[ $status -eq 3 ]] || fail "preview with a read-only file: exit code $status, expected 3"
+grep -qx 'The script runs to its end, but files or values cannot be changed: its last box names them.' \
+  "$sandbox/plan.ro" || fail "preview with a read-only file: $(tail -3 "$sandbox/plan.ro")"
+
 finish "preview: the plan is what the update did"
