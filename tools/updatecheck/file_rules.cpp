@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "deltaeng/command_tail.h"
-#include "deltaeng/patch_format.h"
-#include "deltaeng/patch_reader.h"
-#include "deltaeng/seam_files.h"
+#include "deltaeng/apply/seam_files.h"
+#include "deltaeng/format/command_tail.h"
+#include "deltaeng/format/patch_format.h"
+#include "deltaeng/format/patch_reader.h"
 #include "platform/file_system.h"
 #include "platform/program_candidates.h"
 #include "platform/win32_values.h"
