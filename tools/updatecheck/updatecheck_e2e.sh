@@ -83,6 +83,17 @@ case $out in
   *) fail "an empty package: $out" ;;
 esac
 
+# The preview's command line: a prefix that is not there, and an answer
+# that is neither yes nor no.
+run --preview "$sandbox/no-prefix" pkg
+expect "a missing prefix" 2 "updatecheck: the prefix $sandbox/no-prefix does not exist: name the folder of a Wine prefix with the game installed"
+run --preview "$sandbox" pkg --answer maybe
+[ "$status" -eq 2 ] || fail "--answer maybe: exit code $status, expected 2"
+case $out in
+  "updatecheck: --answer takes yes or no, not 'maybe'"*) ;;
+  *) fail "--answer maybe: $out" ;;
+esac
+
 run --help
 [ "$status" -eq 0 ] || fail "--help: exit code $status"
 case $out in usage:*) ;; *) fail "--help: $out" ;; esac
