@@ -28,8 +28,11 @@ const char kUsage[] =
     "written: unknown commands, arguments that run into other commands, lists\n"
     "that leave their line, tokens never set, messages missing from\n"
     "Strings.iff or not in their language's code page, package files that\n"
-    "copy, exec and patchweb need, damaged patch files, and the order of the\n"
-    "commands.\n"
+    "copy, exec and patchweb need, damaged patch files, the order of the\n"
+    "commands, and what would fail every player: patchcon run by exec, a\n"
+    "folder outside double quotes on its line, patchcon without its engine\n"
+    "library, patches run one after the other, programs of the game changed\n"
+    "without a writetest.\n"
     "\n"
     "  --strict  warnings count as failures (exit code 1)\n"
     "  --help    this text\n"
@@ -39,13 +42,13 @@ const char kUsage[] =
     "\n"
     "--preview (Linux) runs script.txt of PACKAGE_FOLDER (default: the\n"
     "current folder) with updater's own interpreter against the Wine prefix\n"
-    "PREFIX, reading its files and\n"
-    "registry but changing nothing, and prints the plan in order: values\n"
-    "read, boxes shown, files added, replaced and removed, folders made,\n"
-    "registry values written, programs that would run (patchcon checks its\n"
-    "patch files with -check). --answer gives the answer to [begin]'s\n"
-    "question (default yes). It ends with the exit code that updater would\n"
-    "end with, as far as a run without the programs can tell.\n";
+    "PREFIX, reading its files and registry but changing nothing, and\n"
+    "prints the plan in order: values read, boxes shown, files added,\n"
+    "replaced and removed, folders made, registry values written, programs\n"
+    "that would run (patchcon checks its patch files with -check; a patch\n"
+    "that it refuses stops execorstop, as in the run). --answer gives the answer to [begin]'s question (default\n"
+    "yes). It ends with the exit code that updater would end with, as far\n"
+    "as a run without the programs can tell.\n";
 
 std::string InFolder(const std::string& folder, const char* name) {
   if (folder.empty()) return name;
