@@ -78,10 +78,11 @@ $(cat "$out.boxes")"
 
   # The files that changed, as "added|replaced|removed PATH" below the
   # game folder: from the real run, and from the plan (its own steps, and
-  # the files that patchcon's -check says the patches change).
+  # the files that patchcon's -check says the patches change, when the
+  # check passes: a patch that it refuses changes nothing).
   changed_files "$out.files.before" "$out.files.after" |
     sed -E 's/^  ([a-z]+) +/\1 /; s/  \(read-only\)$//' | sort >"$out.files.real"
-  local game_path="C:\\Program Files\\$folder_name\\" line kind path
+  local game_path="C:\\Program Files\\$folder_name\\" line kind path checked=""
   while IFS= read -r line; do
     case $line in
       "  add $game_path"*|"  replace $game_path"*|"  remove $game_path"*)
@@ -89,9 +90,11 @@ $(cat "$out.boxes")"
         path=${line#*"$game_path"}; path=${path%%  (from *}
         case $kind in add) kind=added ;; replace) kind=replaced ;; remove) kind=removed ;; esac
         printf '%s %s\n' "$kind" "${path//\\//}" ;;
-      *": would be patched") printf 'replaced %s\n' "${line%: would*}" | tr '\\' / ;;
-      *": would be added") printf 'added %s\n' "${line%: would*}" | tr '\\' / ;;
-      *": would be deleted") printf 'removed %s\n' "${line%: would*}" | tr '\\' / ;;
+      *": would be patched") checked+="replaced ${line%: would*}"$'\n' ;;
+      *": would be added") checked+="added ${line%: would*}"$'\n' ;;
+      *": would be deleted") checked+="removed ${line%: would*}"$'\n' ;;
+      "  the patch applies"*) printf '%s' "$checked" | tr '\\' /; checked="" ;;
+      "  the patch would fail"*) checked="" ;;
     esac
   done <"$out.plan" | sort -u >"$out.files.planned"
   # A file replaced by one of the same bytes does not show as changed.
@@ -124,7 +127,7 @@ grep -qx 'The update stops at line [0-9]* \[execorstop\]\.' "$sandbox/execorstop
   fail "execorstop refused: $(tail -4 "$sandbox/execorstop-refused.plan")"
 grep -q '^Error: .*intro\.pkg' "$sandbox/execorstop-refused.plan" ||
   fail "execorstop refused: the plan does not name the file at fault"
-DAMAGE=Data/intro.pkg EDIT="s/^\[execorstop\] 'patchcon data/[exec] 'patchcon data/" \
+DAMAGE=Data/intro.pkg EDIT="s/^\[execorstop\] 'patchcon/[exec] 'patchcon/" \
   compare exec-refused Brightvale 0
 grep -q "^  \[exec\] goes on whatever the program ends with" "$sandbox/exec-refused.plan" ||
   fail "exec refused: the plan does not say that [exec] goes on"
