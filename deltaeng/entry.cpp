@@ -1,6 +1,6 @@
 // The library's one export: the entry that patchcon imports by ordinal 1.
-#include "deltaeng/engine.h"
-#include "deltaeng/engine_result.h"
+#include "deltaeng/apply/engine.h"
+#include "deltaeng/apply/engine_result.h"
 
 extern "C" int32_t ENGINE_CALL EngineEntry(const char* command_tail,
                                            EngineCallbackFunction callback,

@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "deltaeng/test_data.h"
+#include "deltaeng/testing/test_data.h"
 
 namespace deltaeng {
 namespace {

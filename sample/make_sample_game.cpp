@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "deltaeng/test_data.h"
+#include "deltaeng/testing/test_data.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/last_error.h"
-#include "platform/posix/wildcard.h"
+#include "platform/posix/files/wildcard.h"
 
 namespace fakes {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/fake_wine_server.h"
+#include "platform/posix/registry/fake_wine_server.h"
 #include "strings/iff/testing/iff_image.h"
 #include "strings/iff/testing/str_data.h"
 #include "testing/sandbox.h"

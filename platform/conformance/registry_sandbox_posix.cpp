@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/conformance/registry_sandbox.h"
-#include "platform/posix/pending_registry.h"
+#include "platform/posix/registry/pending_registry.h"
 
 namespace platform {
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "deltaeng/entry_path.h"
-#include "deltaeng/lzma_writer.h"
-#include "deltaeng/patch_format.h"
-#include "deltaeng/seam_files.h"
-#include "deltaeng/xxh64.h"
+#include "deltaeng/apply/seam_files.h"
+#include "deltaeng/encode/lzma_writer.h"
+#include "deltaeng/format/entry_path.h"
+#include "deltaeng/format/patch_format.h"
+#include "deltaeng/format/xxh64.h"
 #include "platform/error_text.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <string>
 
-#include "deltaeng/byte_io.h"
-#include "deltaeng/engine.h"
-#include "deltaeng/engine_test_callback.h"
-#include "deltaeng/patch_reader.h"
-#include "deltaeng/test_data.h"
+#include "deltaeng/apply/engine.h"
+#include "deltaeng/apply/engine_test_callback.h"
+#include "deltaeng/bytes/byte_io.h"
+#include "deltaeng/format/patch_reader.h"
+#include "deltaeng/testing/test_data.h"
 #include "platform/conformance/sandbox.h"
 #include "platform/file_system.h"
 #include "platform/file_system_wrapper.h"

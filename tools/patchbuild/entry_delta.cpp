@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "deltaeng/executable_code.h"
-#include "deltaeng/vcdiff_encoder.h"
-#include "deltaeng/x86_delta.h"
+#include "deltaeng/encode/executable_code.h"
+#include "deltaeng/encode/vcdiff_encoder.h"
+#include "deltaeng/encode/x86_delta.h"
 
 namespace patchbuild {
 

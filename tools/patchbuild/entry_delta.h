@@ -12,11 +12,11 @@
 #include <functional>
 #include <vector>
 
-#include "deltaeng/byte_io.h"
-#include "deltaeng/compact_encoder.h"
-#include "deltaeng/patch_format.h"
-#include "deltaeng/x86_branches.h"
-#include "deltaeng/x86_references.h"
+#include "deltaeng/bytes/byte_io.h"
+#include "deltaeng/encode/compact_encoder.h"
+#include "deltaeng/format/patch_format.h"
+#include "deltaeng/transforms/x86/x86_branches.h"
+#include "deltaeng/transforms/x86/x86_references.h"
 #include "tools/patchbuild/task_group.h"
 
 namespace patchbuild {

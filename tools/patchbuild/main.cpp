@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "deltaeng/patch_format.h"
+#include "deltaeng/format/patch_format.h"
 #include "platform/console.h"
 #include "tools/patchbuild/builder.h"
 

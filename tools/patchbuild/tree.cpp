@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "deltaeng/seam_files.h"
-#include "platform/file_system.h"
+#include "deltaeng/apply/seam_files.h"
 #include "platform/error_text.h"
+#include "platform/file_system.h"
 #include "platform/last_error.h"
 
 namespace patchbuild {

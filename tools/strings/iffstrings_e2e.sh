@@ -159,12 +159,25 @@ no_temporary_files "bad source"
 printf '[1]\nENGLISH = "one"\nFRENCH = "un"\n[2]\nENGLISH = "two"\n' >short.txt
 run build short.txt short.iff
 expect "a language that stops early" 1 "" \
-  "short.txt: FRENCH has no text for message 2; the updater shows it empty
+  "short.txt:4: FRENCH has no text for message 2; the updater shows it empty
 iffstrings: texts are missing; --allow-missing builds the file anyway"
 [ -e short.iff ] && fail "a source with missing texts made its output"
 run build short.txt short.iff --allow-missing
 expect "a language that stops early, allowed" 0 "Wrote short.iff: 2 messages in ENGLISH, FRENCH." \
-  "short.txt: FRENCH has no text for message 2; the updater shows it empty"
+  "short.txt:4: FRENCH has no text for message 2; the updater shows it empty"
+printf '[1]\nENGLISH = "one"\nFRENCH = "un"\n[2]\nENGLISH = "two"\n[3]\nENGLISH = "three"\nFRENCH = "trois"\n' >gap.txt
+run build gap.txt gap.iff
+expect "a text missing in the middle" 1 "" \
+  "gap.txt:4: FRENCH has no text for message 2; the updater shows it empty
+iffstrings: texts are missing; --allow-missing builds the file anyway"
+run build gap.txt gap.iff --allow-missing
+expect "a text missing in the middle, allowed" 0 "Wrote gap.iff: 3 messages in ENGLISH, FRENCH." \
+  "gap.txt:4: FRENCH has no text for message 2; the updater shows it empty"
+run dump gap.iff
+case $out in
+  *'FRENCH  = "un"'*'FRENCH  = ""'*'FRENCH  = "trois"'*) ;;
+  *) fail "the gap is not built empty: $out" ;;
+esac
 printf '[1]\nFRENCH = "un"\n' >french-only.txt
 run build french-only.txt french-only.iff
 expect "no ENGLISH" 1 "" \

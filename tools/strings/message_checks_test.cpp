@@ -20,6 +20,9 @@ TEST(MessageChecksTest, MissingTextsOfTheLanguagesThatAreBuilt) {
   const MessageSet stops_early = Parsed(
       "[1]\nENGLISH=\"1\"\nFRENCH=\"1\"\nGERMAN=\"1\"\n[2]\nENGLISH=\"2\"\n"
       "GERMAN=\"2\"\n[3]\nENGLISH=\"3\"\n");
+  const MessageSet gaps = Parsed(
+      "[1]\nENGLISH=\"1\"\nFRENCH=\"1\"\n[2]\nENGLISH=\"%s\"\n[3]\nENGLISH=\"3\"\n"
+      "[4]\nENGLISH=\"%s\"\nFRENCH=\"4\"\n[5]\nENGLISH=\"5\"\n");
   const MessageSet no_english =
       Parsed("[1]\nFRENCH=\"1\"\nGERMAN=\"1\"\n[2]\nFRENCH=\"2\"\nGERMAN=\"2\"\n");
   const struct {
@@ -29,12 +32,18 @@ TEST(MessageChecksTest, MissingTextsOfTheLanguagesThatAreBuilt) {
     Lines found;
   } cases[] = {
       {"every language", stops_early, 0,
-       {"s.txt: FRENCH has no text for messages 2 to 3; the updater shows it "
-        "empty",
-        "s.txt: GERMAN has no text for message 3; the updater shows it empty"}},
+       {"s.txt:5: FRENCH has no text for messages 2 to 3; the updater shows "
+        "it empty",
+        "s.txt:8: GERMAN has no text for message 3; the updater shows it "
+        "empty"}},
       {"one language, complete", stops_early, 1, {}},
       {"one language, short", stops_early, 3,
-       {"s.txt: FRENCH has no text for messages 2 to 3; the updater shows it "
+       {"s.txt:5: FRENCH has no text for messages 2 to 3; the updater shows "
+        "it empty"}},
+      {"gaps in the middle and at the end", gaps, 0,
+       {"s.txt:4: FRENCH has no text for messages 2 to 3; the updater shows "
+        "it empty",
+        "s.txt:11: FRENCH has no text for message 5; the updater shows it "
         "empty"}},
       {"no ENGLISH", no_english, 0,
        {"s.txt: ENGLISH has no texts; a language without texts of its own "
@@ -44,6 +53,10 @@ TEST(MessageChecksTest, MissingTextsOfTheLanguagesThatAreBuilt) {
   for (const auto& c : cases) {
     EXPECT_EQ(MissingTexts("s.txt", c.messages, c.language), c.found) << c.label;
   }
+  // A gap has no % sequences to compare.
+  EXPECT_EQ(PercentMismatches("s.txt", gaps),
+            (Lines{"s.txt:10: the FRENCH text of message 4 has the % sequences "
+                   "none, the ENGLISH text \"%s\""}));
 }
 
 TEST(MessageChecksTest, PercentSequences) {

@@ -23,6 +23,8 @@ void Findings::FileWarning(std::string file, std::string text) {
       Finding{Severity::kWarning, std::move(text), std::move(file), 0});
 }
 
+void Findings::Add(Finding finding) { all_.push_back(std::move(finding)); }
+
 int Findings::errors() const {
   return static_cast<int>(std::count_if(
       all_.begin(), all_.end(),

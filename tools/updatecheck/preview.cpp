@@ -58,12 +58,43 @@ class PlanDialog : public platform::Dialog {
   bool yes_;
 };
 
+// What patchcon's exit code |code| says, as its usage text tells it.
+std::string PatchconResult(uint32_t code) {
+  switch (code) {
+    case 1:
+      return "its command line is wrong";
+    case 2:
+      return "a patch file cannot be read";
+    case 3:
+      return "a patch file is damaged";
+    case 4:
+      return "the install folder was not found";
+    case 5:
+      return "a file of the game is neither the old nor the new version";
+    case 6:
+      return "a path of the patch leads outside the install folder";
+    case 7:
+      return "a file could not be built or replaced";
+    case 8:
+      return "it ended at one of its questions";
+    case 127:
+      return "it does not start: its engine library is missing";
+    default:
+      return "it failed";
+  }
+}
+
 // Runs nothing: says what would run, and lets patchcon check its patch.
+// A patch that the check refuses fails in the run as well, with the same
+// exit code, and changes nothing: that is the outcome handed back.
 class PlanPrograms : public platform::Processes {
  public:
   PlanPrograms(Plan& plan, platform::Processes& real,
                const RecordingFiles& files)
       : plan_(plan), real_(real), files_(files) {}
+
+  // The command that runs the programs from now on (lower case).
+  void SetCommand(const std::string& name) { command_ = name; }
 
   bool RunAndWait(const std::string& program, const std::string& command_line,
                   uint32_t* exit_code) override {
@@ -81,24 +112,38 @@ class PlanPrograms : public platform::Processes {
       platform::SetLastError(platform::kErrorFileNotFound);
       return false;
     }
-    unforeseen_.push_back(command_line);
-    if (ProgramStem(program) == "patchcon") {
-      // The game's folder may have been renamed only in the recording.
-      const std::string real_line = files_.RealNames(command_line);
-      plan_.Say(real_line == command_line
-                    ? "  patchcon -check says:"
-                    : "  patchcon -check, on the folders' real names, says:");
-      uint32_t verdict = 0;
-      if (!real_.RunAndWait(program, real_line + " -check", &verdict)) {
-        plan_.Say("  patchcon did not start (error " +
-                  std::to_string(platform::GetLastError()) + ")");
-      } else {
-        plan_.Say(verdict == 0 ? "  the patch applies (patchcon -check: 0)"
-                               : "  the patch would fail (patchcon -check: " +
-                                     std::to_string(verdict) + ")");
-      }
-    }
     *exit_code = 0;
+    if (ProgramStem(program) != "patchcon") {
+      unforeseen_.push_back(command_line);
+      return true;
+    }
+    // The game's folder may have been renamed only in the recording.
+    const std::string real_line = files_.RealNames(command_line);
+    plan_.Say(real_line == command_line
+                  ? "  patchcon -check says:"
+                  : "  patchcon -check, on the folders' real names, says:");
+    uint32_t verdict = 0;
+    if (!real_.RunAndWait(program, real_line + " -check", &verdict)) {
+      const uint32_t error = platform::GetLastError();
+      plan_.Say("  patchcon does not start (error " + std::to_string(error) +
+                ")");
+      platform::SetLastError(error);
+      return false;
+    }
+    if (verdict == 0) {
+      plan_.Say("  the patch applies (patchcon -check: 0)");
+      unforeseen_.push_back(command_line);
+      return true;
+    }
+    plan_.Say("  the patch would fail (patchcon -check: " +
+              std::to_string(static_cast<int32_t>(verdict)) + ": " +
+              PatchconResult(verdict) + "), and patchcon would change nothing");
+    if (command_ == "exec") {
+      plan_.Say(
+          "  [exec] goes on whatever the program ends with: the steps below "
+          "run over the old files (write [execorstop] to stop here)");
+    }
+    *exit_code = verdict;
     return true;
   }
 
@@ -108,6 +153,7 @@ class PlanPrograms : public platform::Processes {
   Plan& plan_;
   platform::Processes& real_;
   const RecordingFiles& files_;
+  std::string command_;
   std::vector<std::string> unforeseen_;
 };
 
@@ -131,7 +177,7 @@ class RecordingPlatform {
   RecordingPlatform(const RecordingPlatform&) = delete;
   RecordingPlatform& operator=(const RecordingPlatform&) = delete;
 
-  const PlanPrograms& programs() const { return programs_; }
+  PlanPrograms& programs() { return programs_; }
 
  private:
   RecordingFiles files_;
@@ -158,7 +204,7 @@ void SayVariables(Plan& plan, std::map<std::string, std::string>* before) {
 }  // namespace
 
 int PreviewUpdate(const PreviewOptions& options, std::FILE* out) {
-  Plan plan(out);
+  Plan plan(out, options.utf8_output);
   std::string script;
   updater::ReadWholeFile("script.txt", script);
   plan.Say(
@@ -180,6 +226,7 @@ int PreviewUpdate(const PreviewOptions& options, std::FILE* out) {
     SayVariables(plan, &variables);
     if (testing) plan.Say("  passed");
     const updater::CommandEntry* entry = updater::FindCommandEntry(name);
+    recording.programs().SetCommand(name);
     testing = entry != nullptr && (entry->line_list || name == "writetest");
     size_t line = 0;
     size_t column = 0;

@@ -3,7 +3,9 @@
 # in a throw-away prefix changes nothing, and what it plans is what the
 # real update then changes: the same files added, replaced and removed
 # (patchcon's by its -check lines), the same registry values written, the
-# same exit code. Answering No plans nothing but the stop.
+# same exit code, the same box where it stops. A patch that the game's
+# files refuse: [execorstop] stops the update there, [exec] goes on, in the
+# plan as in the run. Answering No plans nothing but the stop.
 #
 #   preview_e2e.sh UPDATECHECK PACKAGE GAME
 #
@@ -21,29 +23,39 @@ source "$root/sample/game-state.sh"
 
 source "$root/testing/e2e.sh"
 
-# compare NAME FOLDER [install-sample-game options]: installs the game in
-# C:\Program Files\FOLDER of a fresh prefix, previews the update, runs it,
-# and compares.
+# compare NAME FOLDER CODE [install-sample-game options]: installs the game
+# in C:\Program Files\FOLDER of a fresh prefix, previews the update, runs
+# it, and compares; both must end with exit code CODE. With DAMAGE set, one
+# byte of that file of the game is changed first; with EDIT set, the sed
+# expression EDIT is applied to the package's script.
 compare() {
-  local name=$1 folder_name=$2
-  shift 2
+  local name=$1 folder_name=$2 code=$3
+  shift 3
   prefix=$sandbox/$name
   package=$sandbox/$name-package
   "$root/sample/install-sample-game" "$@" "$game/installed" "$prefix" >/dev/null ||
     fail "$name: the game was not installed"
   cp -R "$sample" "$package"
   local folder="$prefix/drive_c/Program Files/$folder_name" out=$sandbox/$name
+  if [[ -n ${DAMAGE-} ]]; then
+    printf 'x' | dd of="$folder/$DAMAGE" bs=1 seek=10 conv=notrunc 2>/dev/null ||
+      fail "$name: $DAMAGE was not changed"
+  fi
+  if [[ -n ${EDIT-} ]]; then
+    sed -i -e "$EDIT" "$package/script.txt"
+  fi
   game_files "$folder" >"$out.files.before"
   registry_values "$prefix/system.reg" >"$out.registry.before"
 
-  (cd "$package" && "$updatecheck" --preview "$prefix" --answer yes) \
+  "$updatecheck" --preview "$prefix" "$package" --answer yes \
     >"$out.plan" 2>&1 </dev/null
   status=$?
-  [[ $status -eq 0 ]] || fail "$name: preview: exit code $status, expected 0"
-  [[ $(tail -1 "$out.plan") == "updater would end with exit code 0, as far as can be told without the programs." ]] ||
+  [[ $status -eq $code ]] || fail "$name: preview: exit code $status, expected $code"
+  [[ $(tail -1 "$out.plan") == "updater would end with exit code $code, as far as can be told without the programs." ]] ||
     fail "$name: preview: last line $(tail -1 "$out.plan")"
-  grep -q 'the patch would fail' "$out.plan" &&
+  if [[ -z ${DAMAGE-} ]] && grep -q 'the patch would fail' "$out.plan"; then
     fail "$name: patchcon -check refuses a patch"
+  fi
 
   game_files "$folder" >"$out.files.previewed"
   registry_values "$prefix/system.reg" >"$out.registry.previewed"
@@ -52,18 +64,25 @@ compare() {
   cmp -s "$out.registry.before" "$out.registry.previewed" ||
     fail "$name: the preview changed the registry"
 
-  (cd "$package" && printf 'y\n' | WINEPREFIX=$prefix ./updater >/dev/null 2>&1)
+  (cd "$package" && printf 'y\n' | WINEPREFIX=$prefix ./updater >/dev/null 2>"$out.boxes")
   status=$?
-  [[ $status -eq 0 ]] || fail "$name: updater: exit code $status, expected 0"
+  [[ $status -eq $code ]] || fail "$name: updater: exit code $status, expected $code"
+  # The last box of the plan is the last box of the run.
+  local box
+  box=$(grep '^  box ' "$out.plan" | tail -1 | sed -E 's/^  box \[[a-z]+\] [^:]*: //')
+  grep -qxF "$box" "$out.boxes" ||
+    fail "$name: the plan's last box \"$box\" is not the run's:
+$(cat "$out.boxes")"
   game_files "$folder" >"$out.files.after"
   registry_values "$prefix/system.reg" >"$out.registry.after"
 
   # The files that changed, as "added|replaced|removed PATH" below the
   # game folder: from the real run, and from the plan (its own steps, and
-  # the files that patchcon's -check says the patches change).
+  # the files that patchcon's -check says the patches change, when the
+  # check passes: a patch that it refuses changes nothing).
   changed_files "$out.files.before" "$out.files.after" |
     sed -E 's/^  ([a-z]+) +/\1 /; s/  \(read-only\)$//' | sort >"$out.files.real"
-  local game_path="C:\\Program Files\\$folder_name\\" line kind path
+  local game_path="C:\\Program Files\\$folder_name\\" line kind path checked=""
   while IFS= read -r line; do
     case $line in
       "  add $game_path"*|"  replace $game_path"*|"  remove $game_path"*)
@@ -71,9 +90,11 @@ compare() {
         path=${line#*"$game_path"}; path=${path%%  (from *}
         case $kind in add) kind=added ;; replace) kind=replaced ;; remove) kind=removed ;; esac
         printf '%s %s\n' "$kind" "${path//\\//}" ;;
-      *": would be patched") printf 'replaced %s\n' "${line%: would*}" | tr '\\' / ;;
-      *": would be added") printf 'added %s\n' "${line%: would*}" | tr '\\' / ;;
-      *": would be deleted") printf 'removed %s\n' "${line%: would*}" | tr '\\' / ;;
+      *": would be patched") checked+="replaced ${line%: would*}"$'\n' ;;
+      *": would be added") checked+="added ${line%: would*}"$'\n' ;;
+      *": would be deleted") checked+="removed ${line%: would*}"$'\n' ;;
+      "  the patch applies"*) printf '%s' "$checked" | tr '\\' /; checked="" ;;
+      "  the patch would fail"*) checked="" ;;
     esac
   done <"$out.plan" | sort -u >"$out.files.planned"
   # A file replaced by one of the same bytes does not show as changed.
@@ -98,11 +119,20 @@ $(cat "$out.files.diff")"
   diff -u "$out.registry.planned" "$out.registry.real" >"$out.registry.diff" ||
     fail "$name: the plan's registry values differ from what the update wrote:
 $(cat "$out.registry.diff")"
-  [[ -s $out.registry.real ]] || fail "$name: the update wrote no registry value"
+  [[ $code -ne 0 || -s $out.registry.real ]] || fail "$name: the update wrote no registry value"
 }
 
-compare chinese Qorvanel --language TraditionalChinese --sku 6 --folder Qorvanel
-compare english Brightvale
+DAMAGE=Data/intro.pkg compare execorstop-refused Brightvale 2
+grep -qx 'The update stops at line [0-9]* \[execorstop\]\.' "$sandbox/execorstop-refused.plan" ||
+  fail "execorstop refused: $(tail -4 "$sandbox/execorstop-refused.plan")"
+grep -q '^Error: .*intro\.pkg' "$sandbox/execorstop-refused.plan" ||
+  fail "execorstop refused: the plan does not name the file at fault"
+DAMAGE=Data/intro.pkg EDIT="s/^\[execorstop\] 'patchcon/[exec] 'patchcon/" \
+  compare exec-refused Brightvale 0
+grep -q "^  \[exec\] goes on whatever the program ends with" "$sandbox/exec-refused.plan" ||
+  fail "exec refused: the plan does not say that [exec] goes on"
+compare chinese Qorvanel 0 --language TraditionalChinese --sku 6 --folder Qorvanel
+compare english Brightvale 0
 
 # The English game is 1.2 now: the plan stops at the version test.
 (cd "$package" && "$updatecheck" --preview "$prefix" --answer no) \

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "tools/updatecheck/argument_names.h"
 #include "tools/updatecheck/closest_name.h"
 #include "updater/run_script.h"
 #include "updater/script_text.h"
@@ -61,8 +62,9 @@ std::vector<std::string> CommandNames() {
   return names;
 }
 
-// Encoding and line ends: what updater reads as other text than an editor
-// shows. False when the script cannot be walked at all.
+// Encoding: what updater reads as other text than an editor shows. Line
+// ends need no check: updater ends a line at CR LF and at LF alike. False
+// when the script cannot be walked at all.
 bool CheckEncoding(const std::string& script, Findings* findings) {
   const bool utf16_mark =
       script.size() >= 2 && ((script[0] == '\xFF' && script[1] == '\xFE') ||
@@ -88,22 +90,6 @@ bool CheckEncoding(const std::string& script, Findings* findings) {
                     "zero byte: updater reads the script only up to "
                     "here, and nothing after it runs");
   }
-  const std::string read = ReadPart(script);
-  size_t bare = std::string::npos;
-  size_t count = 0;
-  for (size_t i = 0; i < read.size(); ++i) {
-    if (read[i] == '\n' && (i == 0 || read[i - 1] != '\r')) {
-      if (bare == std::string::npos) bare = i;
-      ++count;
-    }
-  }
-  if (bare != std::string::npos) {
-    findings->Warning(bare,
-                      "line ended by LF alone (" + std::to_string(count) +
-                          (count == 1 ? " line" : " lines") +
-                          "); scripts have CR LF line ends: save the script "
-                          "with Windows line ends");
-  }
   return true;
 }
 
@@ -114,7 +100,16 @@ class Walker {
 
   std::vector<CommandUse> Walk();
 
+  // Where a command's arguments stand in double quotes: the span from the
+  // first double quote to the end of its line, which holds no single quote.
+  struct Doubled {
+    size_t begin;
+    size_t end;
+  };
+  const std::vector<Doubled>& doubled() const { return doubled_; }
+
  private:
+  void FindDoubleQuotes(const CommandUse& use);
   void CheckName(const CommandUse& use, bool bracket, size_t cut_from);
   void CutArguments(CommandUse* use);
   void CheckArgument(const CommandUse& use, size_t k, const Argument& argument);
@@ -125,6 +120,7 @@ class Walker {
   const std::string& script_;
   updater::ScriptText text_;
   Findings* findings_;
+  std::vector<Doubled> doubled_;
 };
 
 std::vector<CommandUse> Walker::Walk() {
@@ -148,7 +144,10 @@ std::vector<CommandUse> Walker::Walk() {
     }
     use.entry = updater::FindCommandEntry(use.name);
     CheckName(use, bracket, cut_from);
-    if (use.entry != nullptr) CutArguments(&use);
+    if (use.entry != nullptr) {
+      FindDoubleQuotes(use);
+      CutArguments(&use);
+    }
     uses.push_back(std::move(use));
   }
 }
@@ -208,6 +207,17 @@ void Walker::CheckName(const CommandUse& use, bool bracket, size_t cut_from) {
   findings_->Error(use.position, text);
 }
 
+void Walker::FindDoubleQuotes(const CommandUse& use) {
+  if (use.entry->arguments[0] == '\0') return;
+  const size_t from = text_.Position();
+  size_t end = script_.find_first_of("\r\n", from);
+  if (end == std::string::npos) end = script_.size();
+  const size_t first = script_.find_first_not_of(" \t", from);
+  if (first >= end || script_[first] != '"') return;
+  if (script_.find('\'', first) < end) return;
+  doubled_.push_back(Doubled{first, end});
+}
+
 void Walker::CutArguments(CommandUse* use) {
   const std::string forms = use->entry->arguments;
   CutSpan line_span;
@@ -246,12 +256,15 @@ void Walker::CheckArgument(const CommandUse& use, size_t k,
                            const Argument& argument) {
   const std::string which =
       "the " + Ordinal(k) + " argument of [" + use.name + "]";
+  const std::string meaning = ArgumentMeaning(use.name, k);
+  const std::string lacks = "[" + use.name + "] lacks its " + Ordinal(k) +
+                            " argument" +
+                            (meaning.empty() ? "" : ", " + meaning);
   const CutSpan& span = argument.span;
   if (!span.opened) {
     // A line list that lacks its value is reported with the list.
     if (use.entry->line_list) return;
-    findings_->Error(span.from, "[" + use.name + "] lacks its " + Ordinal(k) +
-                                    " argument: no quote is left after it");
+    findings_->Error(span.from, lacks + ": no quote is left after it");
     return;
   }
   const size_t mark = argument.form == 'T' ? 3 : 1;
@@ -265,10 +278,11 @@ void Walker::CheckArgument(const CommandUse& use, size_t k,
                          OnLine(script_, span.begin));
     return;
   } else if (skipped.find('[') != std::string::npos) {
-    findings_->Error(span.begin - mark,
-                     which + " is taken from " + OnLine(script_, span.begin) +
-                         " past another command (a missing argument?): it "
-                         "takes " +
+    findings_->Error(span.from,
+                     lacks + ": updater takes it from " +
+                         OnLine(script_, span.begin) +
+                         ", past the next command, which then misses its "
+                         "own: " +
                          Excerpt(argument.text));
   } else if (!IsBlank(skipped)) {
     findings_->Warning(span.from,
@@ -321,17 +335,6 @@ void Walker::CheckLineList(const CommandUse& use, const CutSpan& line,
     findings_->Error(line.from, "no line end follows the list of " + shown +
                                     ": it sees an empty list");
     return;
-  }
-  const std::string line_text =
-      script_.substr(line.begin, line.end - line.begin);
-  const size_t bare = line_text.find('\n');
-  if (bare != std::string::npos) {
-    findings_->Error(line.begin + bare,
-                     "the list of " + shown +
-                         " runs past the end of its line (LF alone ends "
-                         "no line of a list): it reads on up to the CR LF "
-                         "on " +
-                         OnLine(script_, line.end));
   }
   // Items on the next line, before any command there: a wrapped list.
   const size_t next = text_.Position();
@@ -393,7 +396,30 @@ bool WalkScript(const std::string& script, Findings* findings,
   uses->clear();
   if (!CheckEncoding(script, findings)) return false;
   const std::string read = ReadPart(script);
-  *uses = Walker(read, findings).Walk();
+  Findings first_findings;
+  Walker first(read, &first_findings);
+  *uses = first.Walk();
+  if (first.doubled().empty()) {
+    for (const Finding& finding : first_findings.all())
+      findings->Add(finding);
+    return true;
+  }
+  // Arguments in double quotes: updater takes none there, and the commands
+  // after them lose theirs. One error says so at each place, and the rest
+  // is walked as meant, in single quotes.
+  std::string meant = read;
+  for (const Walker::Doubled& doubled : first.doubled()) {
+    for (size_t i = doubled.begin; i < doubled.end; ++i) {
+      if (meant[i] == '"') meant[i] = '\'';
+    }
+    findings->Error(doubled.begin,
+                    "arguments go in single quotes: write " +
+                        Shortened(meant.substr(doubled.begin,
+                                               doubled.end - doubled.begin)) +
+                        "; in double quotes updater takes none here, and "
+                        "takes them from the commands after it");
+  }
+  *uses = Walker(meant, findings).Walk();
   return true;
 }
 

@@ -36,8 +36,25 @@ script() {
   printf '%s\r\n' "$@" >pkg/script.txt
 }
 
+# The sample package is clean; while it runs its two patches one after
+# the other, it is warned of that.
 run pkg
-expect "the sample package" 0 "pkg: no problems found"
+[ "$status" -eq 0 ] || fail "the sample package: exit code $status, expected 0"
+case $out in
+  "pkg: no problems found") ;;
+  "script.txt:"*": warning: patchcon runs again here: "*"
+pkg: 0 errors, 1 warning") ;;
+  *) fail "the sample package: $out" ;;
+esac
+
+# Without the engine library beside patchcon, no player's update runs.
+cp -R pkg no-engine && rm no-engine/libDELTAENG.so
+run no-engine
+[ "$status" -eq 2 ] || fail "no engine library: exit code $status, expected 2"
+case $out in
+  *": error: patchcon needs libDELTAENG.so beside it, which the package lacks: patchcon does not start (exit code 127), and every player's update fails"*) ;;
+  *) fail "no engine library: $out" ;;
+esac
 
 script "[readreg] '%%GAME_PATH%%' 'SOFTWARE\\Sample Maker\\Brightvale' 'Install Dir'" \
   "[10readreg] '%%VERSION%%' 'SOFTWARE\\Sample Maker\\Brightvale' 'Version'" \
@@ -81,6 +98,17 @@ run pkg
 case $out in
   "script.txt: error: the package has no script to run: cannot read pkg\\script.txt"*) ;;
   *) fail "an empty package: $out" ;;
+esac
+
+# The preview's command line: a prefix that is not there, and an answer
+# that is neither yes nor no.
+run --preview "$sandbox/no-prefix" pkg
+expect "a missing prefix" 2 "updatecheck: the prefix $sandbox/no-prefix does not exist: name the folder of a Wine prefix with the game installed"
+run --preview "$sandbox" pkg --answer maybe
+[ "$status" -eq 2 ] || fail "--answer maybe: exit code $status, expected 2"
+case $out in
+  "updatecheck: --answer takes yes or no, not 'maybe'"*) ;;
+  *) fail "--answer maybe: $out" ;;
 esac
 
 run --help

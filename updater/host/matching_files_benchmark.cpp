@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "platform/posix/wine_paths.h"
+#include "platform/posix/files/wine_paths.h"
 #include "updater/host/matching_files.h"
 
 namespace updater {

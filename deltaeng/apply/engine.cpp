@@ -1,0 +1,62 @@
+#include "deltaeng/apply/engine.h"
+
+#include <memory>
+
+#include "deltaeng/apply/dialogue.h"
+#include "deltaeng/apply/install_folder.h"
+#include "deltaeng/apply/patch_applier.h"
+#include "deltaeng/apply/patch_input.h"
+#include "deltaeng/bytes/reused_memory.h"
+#include "deltaeng/format/command_tail.h"
+#include "deltaeng/format/patch_reader.h"
+
+namespace deltaeng {
+namespace {
+
+EngineResult Run(const std::string& command_tail, Dialogue& dialogue) {
+  if (!dialogue.Show(kBanner, "DELTAENG patch engine 1.0\n")) return kResultAborted;
+  EngineOptions options;
+  std::string error;
+  if (!ParseCommandTail(command_tail, &options, &error)) {
+    dialogue.Show(kError, "Error: " + error + ".\n" + EngineUsage());
+    return kResultBadCommand;
+  }
+  if (options.help)
+    return dialogue.Show(kInformation, EngineUsage()) ? kResultDone : kResultAborted;
+  std::string character_set;
+  if (!dialogue.AskCharacterSet(&character_set)) return kResultAborted;
+  if (character_set != "ANSI" &&
+      !dialogue.Show(kWarning, "Warning: names are shown in the ANSI code page.\n"))
+    return kResultAborted;
+
+  std::unique_ptr<Reader> patch;
+  EngineResult result = OpenPatch(options.patch, dialogue, &patch);
+  if (result != kResultDone) return result;
+  PatchTable table;
+  const Status status = ReadPatchTable(*patch, &table);
+  if (dialogue.aborted()) return kResultAborted;
+  if (!status.ok()) {
+    dialogue.Show(kError, "Error: " + status.message + ".\n");
+    return status.fault == Fault::kReadFailed ? kResultPatchUnreadable
+                                              : kResultPatchDamaged;
+  }
+  std::string folder;
+  result = FindInstallFolder(table, options, dialogue, &folder);
+  if (result != kResultDone) return result;
+  if (!dialogue.Show(kInformation, "Patching " + table.product + " in " + folder + "\n"))
+    return kResultAborted;
+  return ApplyPatch(table, *patch, folder, options.check, dialogue);
+}
+
+}  // namespace
+
+int32_t RunEngine(const std::string& command_tail, EngineCallbackFunction callback) {
+  Dialogue dialogue(callback);
+  const int32_t result = Run(command_tail, dialogue);
+  // Kept for the files of this run only: the program that loaded the
+  // engine may go on long after.
+  ReleaseKeptMemory();
+  return result;
+}
+
+}  // namespace deltaeng

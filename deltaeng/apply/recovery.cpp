@@ -1,0 +1,170 @@
+#include "deltaeng/apply/recovery.h"
+
+#include <set>
+#include <vector>
+
+#include "deltaeng/apply/install_files.h"
+#include "deltaeng/format/entry_path.h"
+#include "deltaeng/format/helper_names.h"
+#include "platform/error_text.h"
+#include "platform/file_system.h"
+#include "platform/last_error.h"
+
+namespace deltaeng {
+namespace {
+
+// One file of the journal as it is found on disk.
+struct Found {
+  const JournalFile* file = nullptr;
+  std::string target, new_path, old_path;
+  FileVersion at_target, at_new, at_old;
+};
+
+class Recovery {
+ public:
+  Recovery(const std::string& folder, Dialogue& dialogue)
+      : folder_(folder), dialogue_(dialogue) {}
+
+  EngineResult Run() {
+    uint32_t error = 0;
+    switch (ReadJournal(folder_, &journal_, &error)) {
+      case JournalState::kNone:
+        return kResultDone;
+      case JournalState::kUnreadable:
+        return Fail(kResultFileFailed, "the journal " + JournalPath(folder_) +
+                                           " cannot be read" + platform::ErrorSuffix(error) + ".");
+      case JournalState::kDamaged:
+        // The journal is complete and flushed before the first helper file
+        // is made: a damaged one was cut while it was written, and the run
+        // had changed nothing.
+        if (!RemoveJournal(folder_))
+          return Fail(kResultFileFailed, "the journal " + JournalPath(folder_) +
+                                             " cannot be removed" +
+                                             platform::ErrorSuffix(platform::GetLastError()) + ".");
+        return Tell("An interrupted patch run in " + folder_ +
+                    " had changed nothing; its journal was removed.");
+      case JournalState::kFound:
+        break;
+    }
+    EngineResult result = Look();
+    if (result != kResultDone) return result;
+    const bool forward = NewVersionsComplete();
+    for (const Found& f : found_) {
+      result = forward ? Forward(f) : Back(f);
+      if (result != kResultDone) return result;
+    }
+    for (const Found& f : found_) {
+      for (const std::string* helper : {&f.new_path, &f.old_path}) {
+        if (helper->empty()) continue;
+        if (!RemoveFile(*helper))
+          return Fail(kResultFileFailed, "the helper file " + *helper + " cannot be removed" +
+                                             platform::ErrorSuffix(platform::GetLastError()) + ".");
+      }
+    }
+    if (!FlushFolders(folders_) || !RemoveJournal(folder_))
+      return Fail(kResultFileFailed, "the journal " + JournalPath(folder_) +
+                                         " cannot be removed" +
+                                         platform::ErrorSuffix(platform::GetLastError()) + ".");
+    const std::string count = std::to_string(found_.size());
+    return Tell(forward ? "An interrupted patch run in " + folder_ + " was finished: its " +
+                              count + " files are at their new version; its helper files were removed."
+                        : "An interrupted patch run in " + folder_ + " was undone: its " + count +
+                              " files are as they were before it; its helper files were removed.");
+  }
+
+ private:
+  EngineResult Fail(EngineResult result, const std::string& text) {
+    if (dialogue_.aborted()) return kResultAborted;
+    dialogue_.Show(kError, "Error: " + text + "\n");
+    return result;
+  }
+  EngineResult Tell(const std::string& text) {
+    return dialogue_.Show(kInformation, text + "\n") ? kResultDone : kResultAborted;
+  }
+
+  EngineResult Look() {
+    for (const JournalFile& file : journal_.files) {
+      Found f;
+      f.file = &file;
+      if (!UnsafePathReason(file.path).empty() || !SafeHelper(file.new_helper) ||
+          !SafeHelper(file.old_helper))
+        return Fail(kResultUnsafePath, "the journal " + JournalPath(folder_) +
+                                           " names a file outside the install folder.");
+      f.target = InstallPath(folder_, file.path);
+      const std::string folder = FolderOf(f.target);
+      folders_.insert(folder);
+      if (!file.new_helper.empty()) f.new_path = folder + "\\" + file.new_helper;
+      if (!file.old_helper.empty()) f.old_path = folder + "\\" + file.old_helper;
+      uint32_t error = 0;
+      for (auto [path, version] : {std::pair{&f.target, &f.at_target},
+                                   std::pair{&f.new_path, &f.at_new},
+                                   std::pair{&f.old_path, &f.at_old}}) {
+        if (!path->empty() && !ReadVersion(*path, version, &error))
+          return Fail(kResultFileFailed, *path + " cannot be read" + platform::ErrorSuffix(error) + ".");
+      }
+      found_.push_back(f);
+    }
+    return kResultDone;
+  }
+
+  static bool SafeHelper(const std::string& name) {
+    return name.empty() || (UnsafePathReason(name).empty() &&
+                            name.find_first_of("\\/") == std::string::npos);
+  }
+
+  bool NewVersionsComplete() const {
+    for (const Found& f : found_) {
+      const FileVersion& after = f.file->after;
+      if (after.present && !(f.at_target == after) && !(f.at_new == after)) return false;
+    }
+    return true;
+  }
+
+  // Each file must still be one of the versions that the run knew.
+  EngineResult Known(const Found& f) {
+    if (!f.at_target.present || f.at_target == f.file->before || f.at_target == f.file->after)
+      return kResultDone;
+    return Fail(kResultFilesDiffer, f.target + " was changed after an interrupted patch run; "
+                                    "it is neither the version before that run nor after it.");
+  }
+
+  EngineResult Forward(const Found& f) {
+    EngineResult result = Known(f);
+    if (result != kResultDone || f.at_target == f.file->after) return result;
+    if (f.file->after.present ? PlaceFile(f.new_path, f.target, true) : RemoveFile(f.target))
+      return kResultDone;
+    return Fail(kResultFileFailed, f.target + " cannot be brought to its new version" +
+                                       platform::ErrorSuffix(platform::GetLastError()) + ".");
+  }
+
+  EngineResult Back(const Found& f) {
+    EngineResult result = Known(f);
+    if (result != kResultDone || f.at_target == f.file->before) return result;
+    if (f.file->before.present && !(f.at_old == f.file->before))
+      return Fail(kResultFilesDiffer, "the version of " + f.target +
+                                          " before an interrupted patch run is lost.");
+    if (f.file->before.present ? PlaceFile(f.old_path, f.target, true) : RemoveFile(f.target))
+      return kResultDone;
+    return Fail(kResultFileFailed, f.target + " cannot be put back" +
+                                       platform::ErrorSuffix(platform::GetLastError()) + ".");
+  }
+
+  std::string folder_;
+  Dialogue& dialogue_;
+  Journal journal_;
+  std::vector<Found> found_;
+  std::set<std::string> folders_;
+};
+
+}  // namespace
+
+EngineResult FinishInterruptedRun(const std::string& folder, Dialogue& dialogue) {
+  return Recovery(folder, dialogue).Run();
+}
+
+bool HasInterruptedRun(const std::string& folder) {
+  return platform::Files().GetFileAttributes(JournalPath(folder)) !=
+         platform::kInvalidFileAttributes;
+}
+
+}  // namespace deltaeng

@@ -1,0 +1,62 @@
+#include "deltaeng/apply/run_report.h"
+
+#include <string>
+
+namespace deltaeng {
+
+EngineResult ReportCheck(const Transaction& t) {
+  for (const Plan& p : t.plans) {
+    static const char* const kWould[] = {"", "would be patched", "would be added",
+                                         "would be deleted"};
+    const std::string what =
+        p.up_to_date ? "is up to date" : kWould[static_cast<int>(p.entry->operation)];
+    if (!t.dialogue.Show(kDetail, p.entry->path + ": " + what + "\n")) return kResultAborted;
+  }
+  return t.dialogue.Show(kSummary, "Check complete: " + std::to_string(t.Pending()) +
+                                       " of " + std::to_string(t.plans.size()) +
+                                       " files would change; nothing was changed.\n")
+             ? kResultDone
+             : kResultAborted;
+}
+
+EngineResult ReportNothingToDo(const Transaction& t) {
+  for (const Plan& p : t.plans) {
+    const std::string* target =
+        p.entry->operation == Operation::kDelete ? nullptr : &p.target;
+    if (!t.dialogue.FileLine(p.entry->path, target, false, true, false))
+      return kResultAborted;
+  }
+  return t.dialogue.Show(kSummary,
+                         "Nothing to do: every file of this patch is already up to date.\n")
+             ? kResultDone
+             : kResultAborted;
+}
+
+EngineResult SendFileLines(const Transaction& t) {
+  for (const Plan& p : t.plans) {
+    const std::string* target =
+        p.entry->operation == Operation::kDelete ? nullptr : &p.target;
+    if (!t.dialogue.FileLine(p.entry->path, target, !p.up_to_date && !p.at_restart,
+                             p.up_to_date, p.at_restart))
+      return kResultAborted;
+  }
+  return kResultDone;
+}
+
+EngineResult ReportDone(const Transaction& t) {
+  size_t counts[4] = {}, up_to_date = 0, at_restart = 0;
+  for (const Plan& p : t.plans) {
+    if (p.up_to_date)
+      ++up_to_date;
+    else
+      ++counts[static_cast<int>(p.entry->operation)];
+    if (p.at_restart) ++at_restart;
+  }
+  std::string text = "Patch complete: " + std::to_string(counts[1]) + " changed, " +
+                     std::to_string(counts[2]) + " added, " + std::to_string(counts[3]) +
+                     " deleted, " + std::to_string(up_to_date) + " already up to date.\n";
+  if (at_restart > 0 && !t.dialogue.RebootNotice()) return kResultAborted;
+  return t.dialogue.Show(kSummary, text) ? kResultDone : kResultAborted;
+}
+
+}  // namespace deltaeng

@@ -1,0 +1,53 @@
+// One run of a patch over an install folder (patch_applier.h): the plan of
+// every entry, and what its steps share. Each step is in a file of its
+// own: survey.h, new_files.h, commit.h, run_report.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "deltaeng/apply/dialogue.h"
+#include "deltaeng/apply/engine_result.h"
+#include "deltaeng/bytes/byte_io.h"
+#include "deltaeng/format/patch_format.h"
+
+namespace deltaeng {
+
+// One entry of the patch on its way through the steps.
+struct Plan {
+  const PatchEntry* entry = nullptr;
+  std::string target;          // the file in the install folder
+  bool up_to_date = false;
+  bool at_restart = false;     // in use: replaced at the next start
+  std::string temp;            // the new version, built next to the target
+  std::string backup;          // the old version, kept next to the target
+  bool built = false;          // |temp| was made
+  bool backed_up = false;      // |backup| holds the old version
+  bool backup_copied = false;  // |backup| is a copy, not a second name
+  bool placed = false;         // the new version took the target's name, or
+                               // the deleted file went to |backup|
+};
+
+struct Transaction {
+  Transaction(const PatchTable& table, Reader& patch, const std::string& folder,
+              Dialogue& dialogue);
+
+  // A failure to show and its result; an abort wins over it.
+  EngineResult Fail(EngineResult result, const std::string& text);
+  EngineResult Progress(const std::string& text);
+
+  // The number of entries whose file is not up to date.
+  size_t Pending() const;
+
+  const PatchTable& table;
+  Reader& patch;
+  const std::string folder;
+  Dialogue& dialogue;
+  std::vector<Plan> plans;
+  std::vector<std::string> created_folders;  // made for new files, in order
+  bool journal_written = false;
+};
+
+}  // namespace deltaeng

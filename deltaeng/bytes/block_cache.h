@@ -1,0 +1,64 @@
+// A source read through a cache of aligned blocks, so that many short
+// reads scattered over a file (a delta's copies from the old file) cost a
+// memory copy each and a read of the file only when they reach a block
+// that is not held. Memory stays bounded whatever the file's size: at most
+// |capacity| blocks are held, and the least recently used one makes room.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "deltaeng/bytes/byte_io.h"
+#include "deltaeng/bytes/reused_memory.h"
+
+namespace deltaeng {
+
+// Changes the bytes of a block of a source in place as they are loaded:
+// the bytes of the source from |offset| on, |size| of them. |offset| is a
+// multiple of CachedReader::kBlockSize; |size| is kBlockSize, or less for
+// the last block of the source.
+class BlockFilter {
+ public:
+  virtual ~BlockFilter() = default;
+  virtual void Filter(uint64_t offset, uint8_t* bytes, size_t size) const = 0;
+};
+
+class CachedReader : public Reader {
+ public:
+  static constexpr size_t kBlockSize = 256 * 1024;
+  static constexpr size_t kDefaultCapacity = 32;  // 8 MiB
+
+  // Reads |base| through the cache; |filter|, when not null, changes each
+  // block as it is loaded, so that the reader shows the filtered source.
+  explicit CachedReader(Reader& base, const BlockFilter* filter = nullptr,
+                        size_t capacity = kDefaultCapacity);
+
+  uint64_t Size() const override { return base_.Size(); }
+  bool ReadAt(uint64_t offset, void* out, size_t size) override;
+
+  // How many blocks were read from the base source so far.
+  uint64_t loads() const { return loads_; }
+
+ private:
+  struct Slot {
+    ReusedBytes bytes;  // kBlockSize of them, once the slot is first used
+    size_t size = 0;    // of them, the block's
+    uint64_t block = 0;
+    uint64_t last_use = 0;
+    bool held = false;
+  };
+  // The slot that holds |block|, loading it when needed; null when the
+  // base source cannot be read.
+  const Slot* Fetch(uint64_t block);
+
+  Reader& base_;
+  const BlockFilter* filter_;
+  std::vector<Slot> slots_;
+  // For each block of the source, its slot plus one, or 0 when not held.
+  std::vector<uint32_t> slot_of_;
+  uint64_t clock_ = 0;
+  uint64_t loads_ = 0;
+};
+
+}  // namespace deltaeng

@@ -1,0 +1,121 @@
+#include "deltaeng/bytes/block_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "deltaeng/testing/test_data.h"
+
+namespace deltaeng {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr size_t kBlock = CachedReader::kBlockSize;
+
+// A source in memory that counts the reads made of it and can fail them.
+class CountingReader : public MemoryReader {
+ public:
+  using MemoryReader::MemoryReader;
+  bool ReadAt(uint64_t offset, void* out, size_t size) override {
+    ++reads;
+    return !fail && MemoryReader::ReadAt(offset, out, size);
+  }
+  int reads = 0;
+  bool fail = false;
+};
+
+Bytes Read(Reader& reader, uint64_t offset, size_t size) {
+  Bytes out(size);
+  EXPECT_TRUE(reader.ReadAt(offset, out.data(), size)) << offset << "+" << size;
+  return out;
+}
+
+TEST(CachedReader, ShortScatteredReadsLoadEachBlockOnce) {
+  const Bytes source = RandomBytes(3 * kBlock + 1000, 1);  // a short last block
+  CountingReader base(source);
+  CachedReader cached(base);
+  TestRandom random(2);
+  for (int i = 0; i < 2000; ++i) {
+    const size_t size = 1 + random.Below(40);
+    const uint64_t offset = random.Below(source.size() - size + 1);
+    ASSERT_EQ(Read(cached, offset, size),
+              Bytes(source.begin() + offset, source.begin() + offset + size));
+  }
+  EXPECT_EQ(base.reads, 4);
+  EXPECT_EQ(cached.loads(), 4u);
+}
+
+TEST(CachedReader, ReadsAcrossBlocksAndAtTheEnds) {
+  const Bytes source = RandomBytes(2 * kBlock + 7, 3);
+  CountingReader base(source);
+  CachedReader cached(base, nullptr, 1);  // one block: every crossing reloads
+  struct Case { uint64_t offset; size_t size; };
+  for (const Case& c : {Case{kBlock - 3, 6}, Case{0, source.size()}, Case{source.size() - 7, 7},
+                        Case{source.size(), 0}, Case{kBlock, kBlock}}) {
+    EXPECT_EQ(Read(cached, c.offset, c.size),
+              Bytes(source.begin() + c.offset, source.begin() + c.offset + c.size));
+  }
+  uint8_t byte = 0;
+  EXPECT_FALSE(cached.ReadAt(source.size(), &byte, 1));
+  EXPECT_FALSE(cached.ReadAt(UINT64_MAX, &byte, 1));
+  EXPECT_FALSE(cached.ReadAt(source.size() - 3, &byte, SIZE_MAX));
+}
+
+TEST(CachedReader, KeepsAtMostItsCapacityAndDropsTheLeastRecentlyUsed) {
+  const Bytes source = RandomBytes(4 * kBlock, 4);
+  struct Case { std::vector<uint64_t> blocks; int loads; };
+  const Case cases[] = {
+      {{0, 1, 2, 0}, 4},        // 0 is the oldest when 2 comes
+      {{0, 1, 0, 2, 0}, 3},     // 1 is, so 0 stays
+      {{0, 1, 0, 1, 0, 1}, 2},
+      {{0, 1, 2, 3, 0, 1, 2, 3}, 8},
+  };
+  for (const Case& c : cases) {
+    CountingReader base(source);
+    CachedReader cached(base, nullptr, 2);
+    for (uint64_t block : c.blocks) {
+      const uint64_t offset = block * kBlock + 5;
+      ASSERT_EQ(Read(cached, offset, 1), Bytes(1, source[offset]));
+    }
+    EXPECT_EQ(base.reads, c.loads) << ::testing::PrintToString(c.blocks);
+  }
+}
+
+TEST(CachedReader, AFailedLoadFailsTheReadAndIsTriedAgain) {
+  const Bytes source = RandomBytes(kBlock + 10, 5);
+  CountingReader base(source);
+  CachedReader cached(base, nullptr, 1);
+  base.fail = true;
+  uint8_t byte = 0;
+  EXPECT_FALSE(cached.ReadAt(3, &byte, 1));
+  base.fail = false;
+  EXPECT_EQ(Read(cached, 3, 1), Bytes(1, source[3]));
+  EXPECT_EQ(Read(cached, kBlock + 9, 1), Bytes(1, source[kBlock + 9]));
+}
+
+// Adds the low byte of each byte's offset, so that a block filtered at the
+// wrong offset shows.
+class OffsetFilter : public BlockFilter {
+ public:
+  void Filter(uint64_t offset, uint8_t* bytes, size_t size) const override {
+    EXPECT_EQ(offset % kBlock, 0u);
+    for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(bytes[i] + offset + i);
+  }
+};
+
+TEST(CachedReader, ShowsTheSourceAsItsFilterChangesEachBlock) {
+  const Bytes source = RandomBytes(2 * kBlock + 100, 6);
+  Bytes filtered = source;
+  OffsetFilter filter;
+  filter.Filter(0, filtered.data(), kBlock);
+  filter.Filter(kBlock, filtered.data() + kBlock, kBlock);
+  filter.Filter(2 * kBlock, filtered.data() + 2 * kBlock, 100);
+  MemoryReader base(source);
+  CachedReader cached(base, &filter, 1);
+  EXPECT_EQ(Read(cached, 0, filtered.size()), filtered);
+  EXPECT_EQ(Read(cached, kBlock - 50, 200),
+            Bytes(filtered.begin() + kBlock - 50, filtered.begin() + kBlock + 150));
+}
+
+}  // namespace
+}  // namespace deltaeng

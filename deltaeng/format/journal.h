@@ -1,0 +1,48 @@
+// The journal of a run that changes files (FORMAT.md, "The journal"): what
+// the run is about to do to each file, written and flushed in the install
+// folder before the first helper file is made and removed once the run has
+// ended, so that a run that was stopped can be finished by the next one.
+// It says what each file was and becomes, not how the new version is
+// made, so that it serves every kind of entry alike.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "deltaeng/bytes/status.h"
+
+namespace deltaeng {
+
+// The journal's name in the install folder.
+constexpr char kJournalName[] = "DELTAENG.~journal";
+
+// One version of a file: missing, or present with its size and hash.
+struct FileVersion {
+  bool present = false;
+  uint64_t size = 0, hash = 0;
+  bool operator==(const FileVersion& o) const {
+    return present == o.present && size == o.size && hash == o.hash;
+  }
+};
+
+struct JournalFile {
+  std::string path;        // relative to the install folder, as the patch has it
+  std::string new_helper;  // name, in the file's folder, of the new version
+                           // while it waits; empty when the file goes away
+  std::string old_helper;  // name, in the file's folder, that keeps the old
+                           // version while the run lasts; empty when there
+                           // is no old version
+  FileVersion before, after;
+};
+
+struct Journal {
+  uint64_t patch = 0;  // the table hash of the patch that the run applies
+  std::vector<JournalFile> files;
+};
+
+std::string EncodeJournal(const Journal& journal);
+// A journal that is cut, changed or not one at all is damaged.
+Status DecodeJournal(const std::string& text, Journal* journal);
+
+}  // namespace deltaeng

@@ -1,0 +1,104 @@
+#include "deltaeng/format/xxh64.h"
+
+#include <cstring>
+
+namespace deltaeng {
+namespace {
+
+constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
+constexpr uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
+constexpr uint64_t kPrime3 = 0x165667B19E3779F9ull;
+constexpr uint64_t kPrime4 = 0x85EBCA77C2B2AE63ull;
+constexpr uint64_t kPrime5 = 0x27D4EB2F165667C5ull;
+
+uint64_t RotateLeft(uint64_t value, int bits) {
+  return (value << bits) | (value >> (64 - bits));
+}
+
+uint64_t Load64(const uint8_t* p) {
+  uint64_t value = 0;
+  for (int i = 7; i >= 0; --i) value = (value << 8) | p[i];
+  return value;
+}
+
+uint32_t Load32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+uint64_t Round(uint64_t lane, uint64_t input) {
+  lane += input * kPrime2;
+  return RotateLeft(lane, 31) * kPrime1;
+}
+
+uint64_t MergeRound(uint64_t hash, uint64_t lane) {
+  hash ^= Round(0, lane);
+  return hash * kPrime1 + kPrime4;
+}
+
+void Stripe(uint64_t lanes[4], const uint8_t* p) {
+  for (int i = 0; i < 4; ++i) lanes[i] = Round(lanes[i], Load64(p + 8 * i));
+}
+
+}  // namespace
+
+void Xxh64::Update(const void* data, size_t size) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  total_ += size;
+  if (pending_size_ > 0) {
+    size_t take = 32 - pending_size_;
+    if (take > size) take = size;
+    std::memcpy(pending_ + pending_size_, p, take);
+    pending_size_ += take;
+    p += take;
+    size -= take;
+    if (pending_size_ < 32) return;
+    Stripe(lanes_, pending_);
+    pending_size_ = 0;
+  }
+  for (; size >= 32; p += 32, size -= 32) Stripe(lanes_, p);
+  std::memcpy(pending_, p, size);
+  pending_size_ = size;
+}
+
+uint64_t Xxh64::Digest() const {
+  uint64_t hash;
+  if (total_ >= 32) {
+    hash = RotateLeft(lanes_[0], 1) + RotateLeft(lanes_[1], 7) +
+           RotateLeft(lanes_[2], 12) + RotateLeft(lanes_[3], 18);
+    for (uint64_t lane : lanes_) hash = MergeRound(hash, lane);
+  } else {
+    hash = kPrime5;  // the seed, 0, plus prime 5
+  }
+  hash += total_;
+  const uint8_t* p = pending_;
+  size_t left = pending_size_;
+  for (; left >= 8; p += 8, left -= 8) {
+    hash ^= Round(0, Load64(p));
+    hash = RotateLeft(hash, 27) * kPrime1 + kPrime4;
+  }
+  if (left >= 4) {
+    hash ^= static_cast<uint64_t>(Load32(p)) * kPrime1;
+    hash = RotateLeft(hash, 23) * kPrime2 + kPrime3;
+    p += 4;
+    left -= 4;
+  }
+  for (; left > 0; ++p, --left) {
+    hash ^= *p * kPrime5;
+    hash = RotateLeft(hash, 11) * kPrime1;
+  }
+  hash ^= hash >> 33;
+  hash *= kPrime2;
+  hash ^= hash >> 29;
+  hash *= kPrime3;
+  hash ^= hash >> 32;
+  return hash;
+}
+
+uint64_t Xxh64::Of(const void* data, size_t size) {
+  Xxh64 hash;
+  hash.Update(data, size);
+  return hash.Digest();
+}
+
+}  // namespace deltaeng

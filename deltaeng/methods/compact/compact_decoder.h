@@ -1,0 +1,18 @@
+// Applies a compact delta (FORMAT.md, "Compact deltas") to an old file,
+// writing the new one front to back. It reads the old file where the
+// steps say, in pieces, and holds only the three stream decoders and small
+// buffers in memory. Damaged input of any kind gives Fault::kDamaged, never
+// a read outside the old file or the delta, or more than |new_size| bytes
+// written.
+#pragma once
+
+#include <cstdint>
+
+#include "deltaeng/bytes/byte_io.h"
+#include "deltaeng/bytes/status.h"
+
+namespace deltaeng {
+
+Status DecodeCompact(Reader& delta, Reader& old_file, uint64_t new_size, Writer& out);
+
+}  // namespace deltaeng
