@@ -75,6 +75,12 @@ std::string PatchconResult(uint32_t code) {
       return "a path of the patch leads outside the install folder";
     case 7:
       return "a file could not be built or replaced";
+    case 71:
+      return "a file of the game is in use";
+    case 72:
+      return "a file of the game is read-only";
+    case 73:
+      return "the disk is full";
     case 8:
       return "it ended at one of its questions";
     case 127:

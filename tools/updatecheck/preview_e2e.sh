@@ -155,4 +155,17 @@ status=$?
 grep -qx 'The script runs to its end, but files or values cannot be changed: its last box names them.' \
   "$sandbox/plan.ro" || fail "preview with a read-only file: $(tail -3 "$sandbox/plan.ro")"
 
+# A read-only file of the data patch: the check tells why the patch would
+# fail.
+prefix=$sandbox/read-only-data
+"$root/sample/install-sample-game" "$game/installed" "$prefix" >/dev/null ||
+  fail "read-only data: the game was not installed"
+chmod a-w "$prefix/drive_c/Program Files/Brightvale/Data/objects.pkg"
+(cd "$package" && "$updatecheck" --preview "$prefix" --answer yes) \
+  >"$sandbox/plan.rod" 2>&1 </dev/null
+status=$?
+[[ $status -eq 2 ]] || fail "preview with a read-only data file: exit code $status, expected 2"
+grep -q '^  the patch would fail (patchcon -check: 72: a file of the game is read-only)' \
+  "$sandbox/plan.rod" || fail "preview with a read-only data file: $(cat "$sandbox/plan.rod")"
+
 finish "preview: the plan is what the update did"
