@@ -21,6 +21,12 @@ auto NameOf = [](const auto& info) { return std::string(info.param.name); };
 
 class FileSystemConformance : public ::testing::Test {
  protected:
+  // A new file |name| in the sandbox, open for reading and writing.
+  Handle CreateReadWrite(const std::string& name) {
+    return files_.CreateFile(box_.Path(name), kGenericRead | kGenericWrite,
+                             0, kCreateAlways, kFileAttributeNormal);
+  }
+
   FileSystem& files_ = BackendFiles();
   Sandbox box_;
 };
@@ -702,9 +708,7 @@ TEST_F(FileSystemConformance, ForwardSlashesSeparateToo) {
 }
 
 TEST_F(FileSystemConformance, PointerAndEndOfFile) {
-  Handle file = files_.CreateFile(box_.Path("a.bin"),
-                                  kGenericRead | kGenericWrite, 0,
-                                  kCreateAlways, kFileAttributeNormal);
+  Handle file = CreateReadWrite("a.bin");
   ASSERT_NE(file, kInvalidHandle) << GetLastError();
   uint32_t done = 0;
   ASSERT_TRUE(files_.WriteFile(file, "0123456789", 10, &done));
@@ -746,9 +750,7 @@ TEST_F(FileSystemConformance, PointerAndEndOfFile) {
 // A file of more than 4 GiB, sparse (written only past 4 GiB): the high
 // halves of the pointer and the size carry what lies above 32 bits.
 TEST_F(FileSystemConformance, PositionsAndSizesPast4GiBUseTheHighHalves) {
-  Handle file = files_.CreateFile(box_.Path("large.bin"),
-                                  kGenericRead | kGenericWrite, 0,
-                                  kCreateAlways, kFileAttributeNormal);
+  Handle file = CreateReadWrite("large.bin");
   ASSERT_NE(file, kInvalidHandle) << GetLastError();
   // 4 GiB + 8 from the start, then 5 bytes: the size is 4 GiB + 13.
   int32_t high = 1;
