@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/conformance/sandbox.h"
 #include "platform/file_system.h"
@@ -17,8 +17,9 @@ constexpr uint64_t k4GiB = uint64_t{1} << 32;
 // Writes |text| at |offset| of the open |file|, past 4 GiB or not.
 void WriteAt(platform::Handle file, uint64_t offset, const std::string& text) {
   int32_t high = static_cast<int32_t>(offset >> 32);
-  platform::Files().SetFilePointer(file, static_cast<int32_t>(offset), &high,
-                                   platform::kFileBegin);
+  ASSERT_EQ(platform::Files().SetFilePointer(
+                file, static_cast<int32_t>(offset), &high, platform::kFileBegin),
+            static_cast<uint32_t>(offset));
   uint32_t written = 0;
   ASSERT_TRUE(platform::Files().WriteFile(
       file, text.data(), static_cast<uint32_t>(text.size()), &written))
@@ -59,7 +60,7 @@ TEST(SeamFileReader, ReadsAtOffsetsPast4GiB) {
   for (const Read& read : {Read{"across 4 GiB", k4GiB - 2, 4},
                            Read{"past 4 GiB", k4GiB + 4096, 4},
                            Read{"the end, uncached", start, 300000},
-                           Read{"from 4 GiB, uncached", k4GiB, 4100}}) {
+                           Read{"from 4 GiB", k4GiB, 4100}}) {
     std::string bytes(read.size, 'x');
     ASSERT_TRUE(reader->ReadAt(read.offset, &bytes[0], read.size)) << read.name;
     EXPECT_EQ(bytes, expected.substr(read.offset - start, read.size))
