@@ -32,13 +32,22 @@ class FileSystem {
                         uint32_t* read) = 0;
   virtual bool WriteFile(Handle file, const void* buffer, uint32_t size,
                          uint32_t* written) = 0;
-  // SetFilePointer without a high distance word: returns the new position
-  // (low 32 bits) or kInvalidSetFilePointer.
+  // SetFilePointer: moves from the start, the current position or the end
+  // (|method|). With |high| null the distance is |distance|, signed; else
+  // it is the signed 64-bit value whose high 32 bits are *high and whose
+  // low 32 bits are |distance|, and *high receives the high 32 bits of the
+  // new position. Returns the new position's low 32 bits, or
+  // kInvalidSetFilePointer on failure; since that is also a valid low part,
+  // it is a success when GetLastError() is kErrorSuccess. A position before
+  // the start fails with kErrorNegativeSeek and moves nothing; one past the
+  // end is allowed.
   virtual uint32_t SetFilePointer(Handle file, int32_t distance,
-                                  uint32_t method) = 0;
+                                  int32_t* high, uint32_t method) = 0;
   virtual bool SetEndOfFile(Handle file) = 0;
-  // GetFileSize without the high word: low 32 bits or kInvalidFileSize.
-  virtual uint32_t GetFileSize(Handle file) = 0;
+  // GetFileSize: the size's low 32 bits, and its high 32 bits in *high
+  // when |high| is not null; kInvalidFileSize on failure, which, with
+  // |high|, is a success when GetLastError() is kErrorSuccess.
+  virtual uint32_t GetFileSize(Handle file, uint32_t* high) = 0;
   virtual bool FlushFileBuffers(Handle file) = 0;
   virtual bool CloseHandle(Handle file) = 0;
 

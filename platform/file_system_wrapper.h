@@ -31,13 +31,13 @@ class FileSystemWrapper : public FileSystem {
                  uint32_t* written) override {
     return target_.WriteFile(file, buffer, size, written);
   }
-  uint32_t SetFilePointer(Handle file, int32_t distance,
+  uint32_t SetFilePointer(Handle file, int32_t distance, int32_t* high,
                           uint32_t method) override {
-    return target_.SetFilePointer(file, distance, method);
+    return target_.SetFilePointer(file, distance, high, method);
   }
   bool SetEndOfFile(Handle file) override { return target_.SetEndOfFile(file); }
-  uint32_t GetFileSize(Handle file) override {
-    return target_.GetFileSize(file);
+  uint32_t GetFileSize(Handle file, uint32_t* high) override {
+    return target_.GetFileSize(file, high);
   }
   bool FlushFileBuffers(Handle file) override {
     return target_.FlushFileBuffers(file);

@@ -150,8 +150,8 @@ bool CrashingFiles::WriteFile(platform::Handle file, const void* buffer, uint32_
 }
 
 uint32_t CrashingFiles::SetFilePointer(platform::Handle file, int32_t distance,
-                                       uint32_t method) {
-  return Go() ? FileSystemWrapper::SetFilePointer(file, distance, method)
+                                       int32_t* high, uint32_t method) {
+  return Go() ? FileSystemWrapper::SetFilePointer(file, distance, high, method)
               : platform::kInvalidSetFilePointer;
 }
 
@@ -159,8 +159,9 @@ bool CrashingFiles::SetEndOfFile(platform::Handle file) {
   return Go() && FileSystemWrapper::SetEndOfFile(file);
 }
 
-uint32_t CrashingFiles::GetFileSize(platform::Handle file) {
-  return Go() ? FileSystemWrapper::GetFileSize(file) : platform::kInvalidFileSize;
+uint32_t CrashingFiles::GetFileSize(platform::Handle file, uint32_t* high) {
+  return Go() ? FileSystemWrapper::GetFileSize(file, high)
+              : platform::kInvalidFileSize;
 }
 
 bool CrashingFiles::FlushFileBuffers(platform::Handle file) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/file_position.h"
 #include "platform/last_error.h"
 #include "platform/posix/files/wildcard.h"
 
@@ -242,11 +243,11 @@ bool MemoryFileSystem::ReadFile(platform::Handle file, void* buffer,
   if ((open->second.access & platform::kGenericRead) == 0)
     return Fail(kErrorAccessDenied);
   const std::string& data = *nodes_[open->second.key].data;
-  const uint32_t position = open->second.position;
-  const uint32_t available = position < data.size()
-                                 ? static_cast<uint32_t>(data.size() - position)
-                                 : 0;
-  const uint32_t count = std::min(size, available);
+  const uint64_t position = open->second.position;
+  const uint32_t count =
+      position < data.size()
+          ? static_cast<uint32_t>(std::min<uint64_t>(size, data.size() - position))
+          : 0;
   if (count > 0) std::memcpy(buffer, data.data() + position, count);
   open->second.position += count;
   *read = count;
@@ -260,7 +261,7 @@ bool MemoryFileSystem::WriteFile(platform::Handle file, const void* buffer,
   if ((open->second.access & platform::kGenericWrite) == 0)
     return Fail(kErrorAccessDenied);
   Node& node = nodes_[open->second.key];
-  const uint32_t position = open->second.position;
+  const size_t position = static_cast<size_t>(open->second.position);
   std::string& data = *node.data;
   if (data.size() < position + size) data.resize(position + size);
   if (size > 0) std::memcpy(&data[position], buffer, size);
@@ -271,39 +272,36 @@ bool MemoryFileSystem::WriteFile(platform::Handle file, const void* buffer,
 }
 
 uint32_t MemoryFileSystem::SetFilePointer(platform::Handle file,
-                                          int32_t distance, uint32_t method) {
+                                          int32_t distance, int32_t* high,
+                                          uint32_t method) {
   auto open = open_.find(file);
   if (open == open_.end()) {
     Fail(kErrorInvalidHandle);
     return platform::kInvalidSetFilePointer;
   }
-  int64_t base = 0;
+  uint64_t base = 0;
   if (method == platform::kFileCurrent) base = open->second.position;
-  if (method == platform::kFileEnd)
-    base = static_cast<int64_t>(nodes_[open->second.key].data->size());
-  const int64_t position = base + distance;
-  if (position < 0) {
-    Fail(platform::kErrorNegativeSeek);
+  if (method == platform::kFileEnd) base = nodes_[open->second.key].data->size();
+  if (!platform::MoveFilePosition(base, distance, high, &open->second.position))
     return platform::kInvalidSetFilePointer;
-  }
-  open->second.position = static_cast<uint32_t>(position);
-  return open->second.position;
+  return platform::TellFilePosition(open->second.position, high);
 }
 
 bool MemoryFileSystem::SetEndOfFile(platform::Handle file) {
   auto open = open_.find(file);
   if (open == open_.end()) return Fail(kErrorInvalidHandle);
-  nodes_[open->second.key].data->resize(open->second.position);
+  nodes_[open->second.key].data->resize(
+      static_cast<size_t>(open->second.position));
   return true;
 }
 
-uint32_t MemoryFileSystem::GetFileSize(platform::Handle file) {
+uint32_t MemoryFileSystem::GetFileSize(platform::Handle file, uint32_t* high) {
   auto open = open_.find(file);
   if (open == open_.end()) {
     Fail(kErrorInvalidHandle);
     return platform::kInvalidFileSize;
   }
-  return static_cast<uint32_t>(nodes_[open->second.key].data->size());
+  return platform::TellFileSize(nodes_[open->second.key].data->size(), high);
 }
 
 bool MemoryFileSystem::FlushFileBuffers(platform::Handle file) {

@@ -49,9 +49,9 @@ class MemoryFileSystem : public platform::FileSystem {
   bool WriteFile(platform::Handle file, const void* buffer, uint32_t size,
                  uint32_t* written) override;
   uint32_t SetFilePointer(platform::Handle file, int32_t distance,
-                          uint32_t method) override;
+                          int32_t* high, uint32_t method) override;
   bool SetEndOfFile(platform::Handle file) override;
-  uint32_t GetFileSize(platform::Handle file) override;
+  uint32_t GetFileSize(platform::Handle file, uint32_t* high) override;
   bool FlushFileBuffers(platform::Handle file) override;
   bool CloseHandle(platform::Handle file) override;
   platform::Handle FindFirstFile(const std::string& pattern,
@@ -92,7 +92,7 @@ class MemoryFileSystem : public platform::FileSystem {
   struct OpenFile {
     std::string key;
     uint32_t access = 0;
-    uint32_t position = 0;
+    uint64_t position = 0;
   };
   struct Search {
     std::vector<platform::FindData> entries;

@@ -50,15 +50,15 @@ class PosixFileSystem final : public FileSystem {
                  uint32_t* written) override {
     return open_files_.WriteFile(file, buffer, size, written);
   }
-  uint32_t SetFilePointer(Handle file, int32_t distance,
+  uint32_t SetFilePointer(Handle file, int32_t distance, int32_t* high,
                           uint32_t method) override {
-    return open_files_.SetFilePointer(file, distance, method);
+    return open_files_.SetFilePointer(file, distance, high, method);
   }
   bool SetEndOfFile(Handle file) override {
     return open_files_.SetEndOfFile(file);
   }
-  uint32_t GetFileSize(Handle file) override {
-    return open_files_.GetFileSize(file);
+  uint32_t GetFileSize(Handle file, uint32_t* high) override {
+    return open_files_.GetFileSize(file, high);
   }
   bool FlushFileBuffers(Handle file) override {
     return open_files_.FlushFileBuffers(file);

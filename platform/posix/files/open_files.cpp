@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/file_position.h"
 #include "platform/last_error.h"
 #include "platform/posix/errors/errno_errors.h"
 #include "platform/posix/files/file_calls.h"
@@ -152,23 +153,31 @@ bool OpenFiles::WriteFile(Handle file, const void* buffer, uint32_t size,
 }
 
 uint32_t OpenFiles::SetFilePointer(Handle file, int32_t distance,
-                                   uint32_t method) {
+                                   int32_t* high, uint32_t method) {
   uint32_t result = kInvalidSetFilePointer;
   WithFile(file, [&](const OpenFile& open) {
+    // The end is taken from the file's status: seeking there to learn it
+    // would move the pointer of a call that then fails.
     off_t base = 0;
+    struct stat status;
     if (method == kFileCurrent) {
       base = lseek(open.fd, 0, SEEK_CUR);
     } else if (method == kFileEnd) {
-      base = lseek(open.fd, 0, SEEK_END);
+      base = fstat(open.fd, &status) == 0 ? status.st_size : -1;
     } else if (method != kFileBegin) {
       return Fail(kErrorInvalidParameter);
     }
     if (base < 0) return FailWithErrno(errno);
-    const off_t target = base + distance;
-    if (target < 0) return Fail(kErrorNegativeSeek);
-    if (lseek(open.fd, target, SEEK_SET) < 0) return FailWithErrno(errno);
-    result = static_cast<uint32_t>(target);
-    return Succeed();
+    uint64_t target = 0;
+    if (!MoveFilePosition(static_cast<uint64_t>(base), distance, high,
+                          &target)) {
+      return false;
+    }
+    if (lseek(open.fd, static_cast<off_t>(target), SEEK_SET) < 0) {
+      return FailWithErrno(errno);
+    }
+    result = TellFilePosition(target, high);
+    return true;
   });
   return result;
 }
@@ -184,13 +193,13 @@ bool OpenFiles::SetEndOfFile(Handle file) {
   });
 }
 
-uint32_t OpenFiles::GetFileSize(Handle file) {
+uint32_t OpenFiles::GetFileSize(Handle file, uint32_t* high) {
   uint32_t result = kInvalidFileSize;
   WithFile(file, [&](const OpenFile& open) {
     struct stat status;
     if (fstat(open.fd, &status) != 0) return FailWithErrno(errno);
-    result = static_cast<uint32_t>(status.st_size);
-    return Succeed();
+    result = TellFileSize(static_cast<uint64_t>(status.st_size), high);
+    return true;
   });
   return result;
 }

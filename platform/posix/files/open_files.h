@@ -19,9 +19,10 @@ class OpenFiles {
   bool ReadFile(Handle file, void* buffer, uint32_t size, uint32_t* read);
   bool WriteFile(Handle file, const void* buffer, uint32_t size,
                  uint32_t* written);
-  uint32_t SetFilePointer(Handle file, int32_t distance, uint32_t method);
+  uint32_t SetFilePointer(Handle file, int32_t distance, int32_t* high,
+                          uint32_t method);
   bool SetEndOfFile(Handle file);
-  uint32_t GetFileSize(Handle file);
+  uint32_t GetFileSize(Handle file, uint32_t* high);
   bool FlushFileBuffers(Handle file);
   bool CloseHandle(Handle file);
 

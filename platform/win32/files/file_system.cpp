@@ -58,17 +58,28 @@ class Win32FileSystem final : public FileSystem {
     return ok != FALSE;
   }
 
-  uint32_t SetFilePointer(Handle file, int32_t distance,
+  uint32_t SetFilePointer(Handle file, int32_t distance, int32_t* high,
                           uint32_t method) override {
-    return ::SetFilePointer(ToNative(file), distance, nullptr, method);
+    if (high == nullptr) {
+      return ::SetFilePointer(ToNative(file), distance, nullptr, method);
+    }
+    LONG native_high = *high;
+    const DWORD low =
+        ::SetFilePointer(ToNative(file), distance, &native_high, method);
+    *high = native_high;
+    return low;
   }
 
   bool SetEndOfFile(Handle file) override {
     return ::SetEndOfFile(ToNative(file)) != FALSE;
   }
 
-  uint32_t GetFileSize(Handle file) override {
-    return ::GetFileSize(ToNative(file), nullptr);
+  uint32_t GetFileSize(Handle file, uint32_t* high) override {
+    if (high == nullptr) return ::GetFileSize(ToNative(file), nullptr);
+    DWORD native_high = *high;
+    const DWORD low = ::GetFileSize(ToNative(file), &native_high);
+    *high = native_high;
+    return low;
   }
 
   bool FlushFileBuffers(Handle file) override {
