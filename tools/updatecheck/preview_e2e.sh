@@ -142,30 +142,22 @@ status=$?
 grep -qx 'The update stops at line 24 \[genericversionquitifnotequal\].' "$sandbox/plan.no" ||
   fail "preview on 1.2: $(tail -3 "$sandbox/plan.no")"
 
-# A file that the update cannot delete (read-only): the plan ends as the
-# update would, with the box that names it and exit code 3.
-prefix=$sandbox/read-only
-"$root/sample/install-sample-game" "$game/installed" "$prefix" >/dev/null ||
-  fail "read-only: the game was not installed"
-chmod a-w "$prefix/drive_c/Program Files/Brightvale/ReadMe_1.1.txt"
-(cd "$package" && "$updatecheck" --preview "$prefix" --answer yes) \
-  >"$sandbox/plan.ro" 2>&1 </dev/null
-status=$?
-[[ $status -eq 3 ]] || fail "preview with a read-only file: exit code $status, expected 3"
-grep -qx 'The script runs to its end, but files or values cannot be changed: its last box names them.' \
-  "$sandbox/plan.ro" || fail "preview with a read-only file: $(tail -3 "$sandbox/plan.ro")"
-
-# A read-only file of the data patch: the check tells why the patch would
-# fail.
-prefix=$sandbox/read-only-data
-"$root/sample/install-sample-game" "$game/installed" "$prefix" >/dev/null ||
-  fail "read-only data: the game was not installed"
-chmod a-w "$prefix/drive_c/Program Files/Brightvale/Data/objects.pkg"
-(cd "$package" && "$updatecheck" --preview "$prefix" --answer yes) \
-  >"$sandbox/plan.rod" 2>&1 </dev/null
-status=$?
-[[ $status -eq 2 ]] || fail "preview with a read-only data file: exit code $status, expected 2"
-grep -q '^  the patch would fail (patchcon -check: 72: a file of the game is read-only)' \
-  "$sandbox/plan.rod" || fail "preview with a read-only data file: $(cat "$sandbox/plan.rod")"
+# A read-only file of the game: one that the update deletes ends the plan
+# as the update would, with the box that names it and exit code 3; one of
+# the data patch makes the check tell why the patch would fail.
+while IFS='|' read -r what file code line; do
+  prefix=$sandbox/${what// /-}
+  "$root/sample/install-sample-game" "$game/installed" "$prefix" >/dev/null ||
+    fail "$what: the game was not installed"
+  chmod a-w "$prefix/drive_c/Program Files/Brightvale/$file"
+  (cd "$package" && "$updatecheck" --preview "$prefix" --answer yes) \
+    >"$sandbox/plan.$code" 2>&1 </dev/null
+  status=$?
+  [[ $status -eq $code ]] || fail "$what: exit code $status, expected $code"
+  grep -qxF "$line" "$sandbox/plan.$code" || fail "$what: $(cat "$sandbox/plan.$code")"
+done <<'EOF'
+a read-only file to delete|ReadMe_1.1.txt|3|The script runs to its end, but files or values cannot be changed: its last box names them.
+a read-only data file|Data/objects.pkg|2|  the patch would fail (patchcon -check: 72: a file of the game is read-only), and patchcon would change nothing
+EOF
 
 finish "preview: the plan is what the update did"
