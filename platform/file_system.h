@@ -109,6 +109,20 @@ class FileSystem {
   // GetCurrentDirectoryA: the length written without the terminator, or,
   // when the buffer is too small, the size needed with the terminator.
   virtual uint32_t GetCurrentDirectory(uint32_t size, char* buffer) = 0;
+  // GetDiskFreeSpaceExA on the existing folder |path|: the bytes free to
+  // this process on its volume, the volume's size and its free bytes in
+  // all. Each pointer may be null.
+  virtual bool GetDiskFreeSpaceEx(const std::string& path, uint64_t* free_to_caller,
+                                  uint64_t* total, uint64_t* total_free) = 0;
+  // Opens the file |path|, made when missing, as a lock that one handle
+  // at a time holds, in this process or any other: while one holds it,
+  // the call fails at once with kErrorSharingViolation. CloseHandle, or
+  // the end of the holder, lets it go; the holder's CloseHandle also
+  // removes the file. Not one Win32 call: on Windows CreateFileA without
+  // sharing and with FILE_FLAG_DELETE_ON_CLOSE; on Linux an advisory lock
+  // (flock) on the file, which the holder removes before it lets go, so
+  // that a waiter whose file was removed meanwhile opens the path again.
+  virtual Handle CreateLockFile(const std::string& path) = 0;
 };
 
 // The process-wide file system: the backend's, or what a test installed.

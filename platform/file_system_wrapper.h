@@ -96,6 +96,13 @@ class FileSystemWrapper : public FileSystem {
   uint32_t GetCurrentDirectory(uint32_t size, char* buffer) override {
     return target_.GetCurrentDirectory(size, buffer);
   }
+  bool GetDiskFreeSpaceEx(const std::string& path, uint64_t* free_to_caller,
+                          uint64_t* total, uint64_t* total_free) override {
+    return target_.GetDiskFreeSpaceEx(path, free_to_caller, total, total_free);
+  }
+  Handle CreateLockFile(const std::string& path) override {
+    return target_.CreateLockFile(path);
+  }
 
  private:
   FileSystem& target_;

@@ -280,4 +280,14 @@ bool CrashingFiles::SetFileAttributes(const std::string& path, uint32_t attribut
   return Go() && FileSystemWrapper::SetFileAttributes(path, attributes);
 }
 
+bool CrashingFiles::GetDiskFreeSpaceEx(const std::string& path, uint64_t* free_to_caller,
+                                       uint64_t* total, uint64_t* total_free) {
+  return Go() &&
+         FileSystemWrapper::GetDiskFreeSpaceEx(path, free_to_caller, total, total_free);
+}
+
+platform::Handle CrashingFiles::CreateLockFile(const std::string& path) {
+  return Go() ? FileSystemWrapper::CreateLockFile(path) : platform::kInvalidHandle;
+}
+
 }  // namespace fakes

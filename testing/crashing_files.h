@@ -67,6 +67,11 @@ class CrashingFiles : public platform::FileSystemWrapper {
   bool RemoveDirectory(const std::string& path) override;
   uint32_t GetFileAttributes(const std::string& path) override;
   bool SetFileAttributes(const std::string& path, uint32_t attributes) override;
+  bool GetDiskFreeSpaceEx(const std::string& path, uint64_t* free_to_caller,
+                          uint64_t* total, uint64_t* total_free) override;
+  // A lock file is let go and removed when its holder ends, as the system
+  // does for a process that was killed.
+  platform::Handle CreateLockFile(const std::string& path) override;
 
  private:
   // False (and the failure set) once the crash has come.

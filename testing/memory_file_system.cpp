@@ -309,7 +309,14 @@ bool MemoryFileSystem::FlushFileBuffers(platform::Handle file) {
 }
 
 bool MemoryFileSystem::CloseHandle(platform::Handle file) {
-  return open_.erase(file) != 0 || Fail(kErrorInvalidHandle);
+  const auto open = open_.find(file);
+  if (open == open_.end()) return Fail(kErrorInvalidHandle);
+  if (open->second.lock) {
+    locked_.erase(open->second.key);
+    nodes_.erase(open->second.key);
+  }
+  open_.erase(open);
+  return true;
 }
 
 platform::Handle MemoryFileSystem::FindFirstFile(const std::string& pattern,
@@ -545,6 +552,34 @@ bool MemoryFileSystem::SetFileAttributes(const std::string& path,
       kept | (given == 0 && kept == 0 ? platform::kFileAttributeNormal : given);
   Log("SetFileAttributes " + path + " " + std::to_string(attributes));
   return true;
+}
+
+bool MemoryFileSystem::GetDiskFreeSpaceEx(const std::string& path, uint64_t* free_to_caller,
+                                          uint64_t* total, uint64_t* total_free) {
+  const Node* node = Find(path);
+  if (node == nullptr) return Fail(ParentExists(Normalize(path)) ? kErrorFileNotFound
+                                                                 : kErrorPathNotFound);
+  if (!node->folder) return Fail(platform::kErrorDirectory);
+  if (free_to_caller != nullptr) *free_to_caller = free_space_;
+  if (total != nullptr) *total = 2 * (uint64_t(1) << 40);
+  if (total_free != nullptr) *total_free = free_space_;
+  return true;
+}
+
+platform::Handle MemoryFileSystem::CreateLockFile(const std::string& path) {
+  const std::string normalized = Normalize(path);
+  const std::string key = Key(normalized);
+  if (locked_.count(key) != 0) {
+    Fail(kErrorSharingViolation);
+    return platform::kInvalidHandle;
+  }
+  const platform::Handle file =
+      CreateFile(path, platform::kGenericRead | platform::kGenericWrite, 0,
+                 platform::kOpenAlways, platform::kFileAttributeNormal);
+  if (file == platform::kInvalidHandle) return file;
+  open_[file].lock = true;
+  locked_.insert(key);
+  return file;
 }
 
 uint32_t MemoryFileSystem::GetCurrentDirectory(uint32_t size, char* buffer) {

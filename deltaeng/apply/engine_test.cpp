@@ -731,8 +731,8 @@ TEST_F(EngineTest, ConfirmsTheFolderThatTheRegistryNames) {
 }
 
 TEST_F(EngineTest, RefusesAWrongCommand) {
-  EXPECT_EQ(Run(" a b c"), kResultBadCommand);
-  EXPECT_NE(script_.all().find("4: Error: more than a patch file and a folder: c.\nUsage:"),
+  EXPECT_EQ(Run(" - a - c"), kResultBadCommand);
+  EXPECT_NE(script_.all().find("4: Error: standard input (-) can hold only one of the patches.\nUsage:"),
             std::string::npos) << script_.all();
 }
 

@@ -88,7 +88,7 @@ TEST(PatchReader, RefusesBrokenTables) {
     return AssemblePatch(table, {Bytes(20, 'd'), Bytes(3, 'a')});
   };
   Bytes other_version = SamplePatch();
-  other_version[8] = 3;
+  other_version[8] = 4;
   Rehash(other_version);
   Bytes flags = SamplePatch();
   flags[10] = 1;
@@ -103,7 +103,7 @@ TEST(PatchReader, RefusesBrokenTables) {
   } cases[] = {
       {"empty file", {}, Fault::kDamaged, "this is not a patch file"},
       {"other magic", Bytes(64, 'x'), Fault::kDamaged, "this is not a patch file"},
-      {"other version", other_version, Fault::kUnsupported, "format version 3"},
+      {"other version", other_version, Fault::kUnsupported, "format version 4"},
       {"unknown flags", flags, Fault::kDamaged, "unknown flags"},
       {"data past the end", past_end, Fault::kDamaged, "entry 2 (Data\\new.dat) do not fit"},
       {"no product", with([](PatchTable& t) { t.product.clear(); }), Fault::kDamaged,
@@ -188,6 +188,43 @@ TEST(PatchReader, RefusesMethodsAndTransformsItDoesNotKnow) {
     EXPECT_EQ(status.fault, Fault::kDamaged) << c.name;
     EXPECT_NE(status.message.find("has an unknown method or transform"), std::string::npos)
         << c.name << ": " << status.message;
+  }
+}
+
+// A keep entry names a file that the patch leaves as it is: the same size
+// and hash before and after, no data, and only from version 3 on.
+TEST(PatchReader, ReadsKeepEntriesAndRefusesThoseThatChangeSomething) {
+  auto with = [](auto change, uint16_t version = kPatchVersion, Bytes keep_data = {}) {
+    PatchTable table = SampleTable();
+    PatchEntry keep = Entry(Operation::kKeep, "Fonts\\title.ttf", 7, 7);
+    keep.new_hash = keep.old_hash;
+    table.entries.push_back(keep);
+    change(table.entries.back());
+    return AssemblePatch(table, {Bytes(20, 'd'), Bytes(3, 'a'), {}, keep_data}, version);
+  };
+  PatchTable table;
+  Status status = Read(with([](PatchEntry&) {}), &table);
+  ASSERT_TRUE(status.ok()) << status.message;
+  ASSERT_EQ(table.entries.size(), 4u);
+  EXPECT_EQ(table.entries[3].operation, Operation::kKeep);
+  EXPECT_EQ(table.entries[3].new_size, 7u);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* message;
+  } cases[] = {
+      {"in version 2", with([](PatchEntry&) {}, kPatchVersionMethods),
+       "entry 4 has an unknown operation"},
+      {"another new size", with([](PatchEntry& e) { e.new_size = 8; }), "entry 4"},
+      {"another new hash", with([](PatchEntry& e) { e.new_hash = 1; }), "entry 4"},
+      {"with data", with([](PatchEntry&) {}, kPatchVersion, Bytes(2, 'k')), "entry 4"},
+      {"with a method", with([](PatchEntry& e) { e.method = Method::kLzma; }),
+       "unknown method"},
+  };
+  for (const auto& c : cases) {
+    status = Read(c.bytes, &table);
+    EXPECT_EQ(status.fault, Fault::kDamaged) << c.name;
+    EXPECT_NE(status.message.find(c.message), std::string::npos) << c.name << ": " << status.message;
   }
 }
 

@@ -22,12 +22,14 @@
 #include "platform/backend.h"
 #include "platform/last_error.h"
 #include "platform/posix/errors/errno_errors.h"
+#include "platform/posix/files/disk_space.h"
 #include "platform/posix/files/file_calls.h"
 #include "platform/posix/files/file_deletes.h"
 #include "platform/posix/files/file_moves.h"
 #include "platform/posix/files/folder_entries.h"
 #include "platform/posix/files/folder_listings.h"
 #include "platform/posix/files/folder_search.h"
+#include "platform/posix/files/lock_files.h"
 #include "platform/posix/files/open_files.h"
 #include "platform/posix/files/wine_paths.h"
 
@@ -64,6 +66,8 @@ class PosixFileSystem final : public FileSystem {
     return open_files_.FlushFileBuffers(file);
   }
   bool CloseHandle(Handle file) override {
+    bool closed = false;
+    if (lock_files_.Close(file, &closed)) return closed;
     return open_files_.CloseHandle(file);
   }
 
@@ -117,9 +121,17 @@ class PosixFileSystem final : public FileSystem {
   bool SetFileAttributes(const std::string& path,
                          uint32_t attributes) override;
   uint32_t GetCurrentDirectory(uint32_t size, char* buffer) override;
+  bool GetDiskFreeSpaceEx(const std::string& path, uint64_t* free_to_caller,
+                          uint64_t* total, uint64_t* total_free) override {
+    return DiskFreeSpace(path, free_to_caller, total, total_free);
+  }
+  Handle CreateLockFile(const std::string& path) override {
+    return lock_files_.CreateLockFile(path);
+  }
 
  private:
   OpenFiles open_files_;
+  LockFiles lock_files_;
   FolderSearches searches_;
   std::atomic<bool> move_file_ex_found_{false};
 };

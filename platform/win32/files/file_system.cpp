@@ -231,6 +231,25 @@ class Win32FileSystem final : public FileSystem {
     return ::GetCurrentDirectoryA(size, buffer);
   }
 
+  bool GetDiskFreeSpaceEx(const std::string& path, uint64_t* free_to_caller,
+                          uint64_t* total, uint64_t* total_free) override {
+    ULARGE_INTEGER caller, all, free;
+    if (!::GetDiskFreeSpaceExA(path.c_str(), &caller, &all, &free)) return false;
+    if (free_to_caller != nullptr) *free_to_caller = caller.QuadPart;
+    if (total != nullptr) *total = all.QuadPart;
+    if (total_free != nullptr) *total_free = free.QuadPart;
+    return true;
+  }
+
+  // Without sharing, nobody else opens it while it is held; a second open
+  // fails with ERROR_SHARING_VIOLATION.
+  Handle CreateLockFile(const std::string& path) override {
+    return FromNative(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE,
+                                    nullptr));
+  }
+
  private:
   static bool FlushOne(const std::string& path, DWORD flags) {
     const HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE,
