@@ -433,6 +433,38 @@ TEST_F(FileSystemConformance, FlushFilesAndFoldersTakesExistingFilesAndFolders) 
   }
 }
 
+TEST_F(FileSystemConformance, DiskFreeSpaceOfAFolderFitsInItsVolume) {
+  box_.MakeFolder("sub");
+  uint64_t free_to_caller = 0, total = 0, total_free = 0;
+  ASSERT_TRUE(files_.GetDiskFreeSpaceEx(box_.Path("sub"), &free_to_caller, &total, &total_free))
+      << GetLastError();
+  EXPECT_GT(total, 0u);
+  EXPECT_LE(free_to_caller, total_free);
+  EXPECT_LE(total_free, total);
+  EXPECT_TRUE(files_.GetDiskFreeSpaceEx(box_.Root(), &free_to_caller, nullptr, nullptr));
+  EXPECT_FALSE(files_.GetDiskFreeSpaceEx(box_.Path("missing\\sub"), &free_to_caller,
+                                         nullptr, nullptr));
+}
+
+// One holder at a time, in this process as in any other; the holder's
+// close lets it go and removes the file.
+TEST_F(FileSystemConformance, ALockFileHasOneHolderAndGoesWithIt) {
+  const std::string path = box_.Path("run.lock");
+  const Handle lock = files_.CreateLockFile(path);
+  ASSERT_NE(lock, kInvalidHandle) << GetLastError();
+  EXPECT_NE(files_.GetFileAttributes(path), kInvalidFileAttributes);
+  SetLastError(0);
+  EXPECT_EQ(files_.CreateLockFile(path), kInvalidHandle);
+  EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+  EXPECT_TRUE(files_.CloseHandle(lock));
+  EXPECT_EQ(files_.GetFileAttributes(path), kInvalidFileAttributes);
+  const Handle again = files_.CreateLockFile(path);
+  EXPECT_NE(again, kInvalidHandle) << GetLastError();
+  EXPECT_TRUE(files_.CloseHandle(again));
+  EXPECT_EQ(files_.CreateLockFile(box_.Path("missing\\run.lock")), kInvalidHandle);
+  EXPECT_EQ(GetLastError(), kErrorPathNotFound);
+}
+
 // A move to the same name in another letter case succeeds (Windows then
 // shows the new spelling, Wine keeps the old one) and loses nothing.
 TEST_F(FileSystemConformance, MoveFileToTheSameNameInAnotherCaseSucceeds) {

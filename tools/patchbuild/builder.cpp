@@ -157,8 +157,9 @@ class PatchFile {
 };
 
 // Whether two files hold the same bytes, read side by side.
-bool SameContents(const std::string& a, const std::string& b, bool* same,
-                  std::string* error) {
+// When they are the same, *hash is the hash of their contents.
+bool SameContents(const std::string& a, const std::string& b, bool* same, uint64_t* size,
+                  uint64_t* hash, std::string* error) {
   uint32_t code = 0;
   std::unique_ptr<deltaeng::SeamFileReader> first = deltaeng::SeamFileReader::Open(a, &code);
   std::unique_ptr<deltaeng::SeamFileReader> second =
@@ -169,6 +170,8 @@ bool SameContents(const std::string& a, const std::string& b, bool* same,
   }
   *same = first->Size() == second->Size();
   if (!*same) return true;
+  *size = first->Size();
+  deltaeng::Xxh64 contents;
   // Buffers no larger than the files and left uninitialized: most files of
   // a tree are small and unchanged, and zeroing megabytes for each of them
   // would cost more than reading them.
@@ -181,7 +184,9 @@ bool SameContents(const std::string& a, const std::string& b, bool* same,
       return false;
     }
     *same = std::equal(x.get(), x.get() + n, y.get());
+    contents.Update(x.get(), n);
   }
+  *hash = contents.Digest();
   return true;
 }
 
@@ -222,30 +227,37 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
   }
   std::vector<Pair> all, pairs;
   if (!PairFiles(options, &all, error)) return false;
-  // Unchanged files get no entry. They are found first, so that the table's
-  // size, which depends only on the paths, is known before the data that
-  // follows it is written.
+  // Unchanged files get a keep entry, after all others, so that the engine
+  // checks them too. They are found first, so that the table's size, which
+  // depends only on the paths, is known before the data that follows it is
+  // written.
   deltaeng::PatchTable table;
   table.product = options.product;
   table.registry_key = options.registry_key;
   table.registry_value = options.registry_value;
+  std::vector<PatchEntry> kept;
   for (const Pair& p : all) {
     bool same = false;
+    PatchEntry e;
+    e.path = p.path;
     if (!p.old_file.empty() && !p.new_file.empty() &&
-        !SameContents(p.old_file, p.new_file, &same, error))
+        !SameContents(p.old_file, p.new_file, &same, &e.new_size, &e.new_hash, error))
       return false;
     if (same) {
+      e.operation = Operation::kKeep;
+      e.old_size = e.new_size;
+      e.old_hash = e.new_hash;
+      kept.push_back(e);
       ++summary->unchanged;
       continue;
     }
-    PatchEntry e;
-    e.path = p.path;
     e.operation = p.old_file.empty()   ? Operation::kAdd
                   : p.new_file.empty() ? Operation::kDelete
                                        : Operation::kDelta;
     table.entries.push_back(e);
     pairs.push_back(p);
   }
+  table.entries.insert(table.entries.end(), kept.begin(), kept.end());
   PatchFile file;
   if (!file.Create(options.output, error)) return false;
   const std::string room = deltaeng::EncodePatchHead(table);

@@ -80,6 +80,34 @@ TEST_F(BuilderTest, BuildsAPatchThatTheEngineApplies) {
               box_.ReadText(std::string("new\\") + file)) << file;
   EXPECT_EQ(platform::Files().GetFileAttributes(box_.Path("game\\Gone\\old.txt")),
             platform::kInvalidFileAttributes);
+  // The new version has no such folder, and the patch emptied it.
+  EXPECT_EQ(platform::Files().GetFileAttributes(box_.Path("game\\Gone")),
+            platform::kInvalidFileAttributes);
+}
+
+// The patch records the unchanged file too: a tree without it, or with
+// another version of it, is refused before anything changes.
+TEST_F(BuilderTest, AnUnchangedFileThatIsMissingOrChangedRefusesThePatch) {
+  BuildSummary summary;
+  std::string error;
+  ASSERT_TRUE(BuildPatchFile(options_, nullptr, &summary, &error)) << error;
+  const std::string exe = box_.ReadText("game\\Game.exe");
+  for (bool missing : {true, false}) {
+    if (missing)
+      ASSERT_TRUE(platform::Files().DeleteFile(box_.Path("game\\Data\\same.txt")));
+    else
+      box_.WriteText("game\\Data\\same.txt", "unchangeD");
+    deltaeng::CallbackScript script;
+    deltaeng::UseScript(&script);
+    EXPECT_EQ(deltaeng::RunEngine(" \"" + options_.output + "\" \"" + box_.Path("game") + "\"",
+                                  deltaeng::TestCallback), 5) << script.all();
+    deltaeng::UseScript(nullptr);
+    EXPECT_NE(script.all().find(box_.Path("game\\Data\\same.txt") +
+                                (missing ? " is missing; the patch does not change it"
+                                         : " is not the version that this patch expects")),
+              std::string::npos) << script.all();
+    EXPECT_EQ(box_.ReadText("game\\Game.exe"), exe);
+  }
 }
 
 TEST_F(BuilderTest, ReportsWhatItCannotBuild) {

@@ -82,7 +82,8 @@ bool MoveWindowsFile(const std::string& from, const std::string& to,
   if (!target.parent_found) return Fail(kErrorPathNotFound);
   const bool replace = (flags & kMoveFileReplaceExisting) != 0;
   struct stat target_status;
-  if (StatusOf(target, Links::kKeep, &target_status)) {
+  const bool target_exists = StatusOf(target, Links::kKeep, &target_status);
+  if (target_exists) {
     const bool same = target_status.st_dev == source_status.st_dev &&
                       target_status.st_ino == source_status.st_ino;
     if (same) {
@@ -101,8 +102,16 @@ bool MoveWindowsFile(const std::string& from, const std::string& to,
   }
   int error = 0;
   if (replace) {
+    // Windows has no execute bits: a file that replaces another keeps the
+    // bits that the one it replaces had, so that a program stays a program.
+    const mode_t execute =
+        S_ISREG(source_status.st_mode) && target_exists && S_ISREG(target_status.st_mode)
+            ? target_status.st_mode & ~source_status.st_mode & 0111
+            : 0;
+    if (execute != 0) chmod(source.linux_path.c_str(), (source_status.st_mode | execute) & 07777);
     if (rename(source.linux_path.c_str(), target.linux_path.c_str()) != 0) {
       error = errno;
+      if (execute != 0) chmod(source.linux_path.c_str(), source_status.st_mode & 07777);
     }
   } else if (renameat2(AT_FDCWD, source.linux_path.c_str(), AT_FDCWD,
                        target.linux_path.c_str(), RENAME_NOREPLACE) != 0) {
