@@ -92,12 +92,17 @@ TEST_F(EndToEnd, PatchconAppliesWhatPatchbuildMakes) {
       << Text("err");
   EXPECT_EQ(Text("out").rfind("Wrote update.pat: 2 changed, 1 added, 1 deleted, 1 unchanged; ", 0),
             0u) << Text("out");
+  // A program of the stand-in stays one.
+  fs::permissions(folder_ / "game/Game.exe", fs::perms(0755));
   ASSERT_EQ(Run(std::string(PATCHCON_PROGRAM) + " update.pat game"), 0) << Text("out") << Text("err");
   EXPECT_EQ(Read("game"), new_);
+  EXPECT_EQ(fs::status(folder_ / "game/Game.exe").permissions(), fs::perms(0755));
   const std::string out = Text("out");
   EXPECT_NE(out.find("Game.exe -> game\\Game.exe (sRb)\n"), std::string::npos) << out;
   EXPECT_NE(out.find("readme.txt -> NULL (sRb)\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("Patch complete: 2 changed, 1 added, 1 deleted, 0 already up to date.\n"),
+  EXPECT_NE(out.find("Data\\same.txt -> game\\Data\\same.txt (Srb)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Patch complete: 2 changed, 1 added, 1 deleted, 0 already up to date, "
+                     "1 unchanged.\n"),
             std::string::npos) << out;
 
   ASSERT_EQ(Run(std::string(PATCHCON_PROGRAM) + " update.pat game"), 0) << Text("out");

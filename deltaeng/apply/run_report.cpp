@@ -56,15 +56,19 @@ EngineResult SendFileLines(const Transaction& t) {
 EngineResult ReportDone(const Transaction& t) {
   size_t counts[5] = {}, up_to_date = 0, at_restart = 0;
   for (const Plan& p : t.plans) {
-    if (p.up_to_date)
+    const Operation op = p.entry->operation;
+    if (p.up_to_date && op != Operation::kKeep)
       ++up_to_date;
     else
-      ++counts[static_cast<int>(p.entry->operation)];
+      ++counts[static_cast<int>(op)];
     if (p.at_restart) ++at_restart;
   }
+  const size_t unchanged = counts[static_cast<int>(Operation::kKeep)];
   std::string text = "Patch complete: " + std::to_string(counts[1]) + " changed, " +
                      std::to_string(counts[2]) + " added, " + std::to_string(counts[3]) +
-                     " deleted, " + std::to_string(up_to_date) + " already up to date.\n";
+                     " deleted, " + std::to_string(up_to_date) + " already up to date" +
+                     (unchanged > 0 ? ", " + std::to_string(unchanged) + " unchanged" : "") +
+                     ".\n";
   if (at_restart > 0 && !t.dialogue.RebootNotice()) return kResultAborted;
   return t.dialogue.Show(kSummary, text) ? kResultDone : kResultAborted;
 }
