@@ -143,8 +143,8 @@ expect_registry "US English" \
   $'"Install Dir"\t"C:\\\\Program Files\\\\Brightvale"' $'"Language"\t"USEnglish"' \
   $'"Patch Level"\t"7"' $'"SKU"\tdword:00000001' $'"Version"\t"1.2"' \
   $'"Updated From"\t"1.1"' $'"Last Update"\t"Brightvale 1.2 Update"'
-grep -q '^Patch complete: 2 changed, 0 added, 0 deleted' "$sandbox/out" ||
-  fail "US English: patchcon did not report the program patch"
+grep -q '^Patch complete: 3 changed, 1 added, 1 deleted' "$sandbox/out" ||
+  fail "US English: patchcon did not report the program and data patches"
 remember Brightvale
 run y
 expect_run "second run" 2 "[warning] Game Update
@@ -164,8 +164,8 @@ while IFS='|' read -r what folder convert; do
 [none] Game Update
 The update is complete."
   expect_game "$what" Brightvale English yes
-  grep -q '^Patch complete: 2 changed, 0 added, 0 deleted' "$sandbox/out" ||
-    fail "$what: patchcon did not report the program patch"
+  grep -q '^Patch complete: 3 changed, 1 added, 1 deleted' "$sandbox/out" ||
+    fail "$what: patchcon did not report the program and data patches"
 done <<'EOF'
 a package folder with blanks|Ana Lima/Downloads/Game Update|
 a script with LF line ends|lf|yes
@@ -202,6 +202,20 @@ A file of the game is not the version that this update changes. Reinstall the ga
 
 Your game was not changed."
 unchanged "a failed patch" Brightvale
+
+# --- One byte of a data archive changed: the data patch refuses it, and
+# the program patch, run with it, changes nothing either. ---
+install data-damaged
+printf 'X' | dd of="$(game_folder Brightvale)/Data/objects.pkg" bs=1 seek=1000 conv=notrunc 2>/dev/null
+remember Brightvale
+run y
+expect_run "a changed data archive" 2 "$(question "Game Update" \
+  'This will update your game. Continue?' y)
+[warning] Update Error
+patchcon ended with error 5. The update has stopped."
+unchanged "a changed data archive" Brightvale
+grep -q 'objects.pkg is neither the version that this patch updates nor the new one' "$sandbox/out" ||
+  fail "a changed data archive: patchcon did not name the archive"
 
 # --- French: boxes, templates and the name of the update in French. ---
 install french --language French --sku 2
