@@ -189,33 +189,28 @@ expect_run "game running" 2 "$(question "Game Update" \
 A file of the game cannot be changed. Please close the game and try again."
 unchanged "game running" Brightvale
 
-# --- A program file that is neither 1.1 nor 1.2: the patch refuses it,
-# and the update stops before it records the new version. ---
-install damaged
-printf 'damaged' >>"$(game_folder Brightvale)/Brightvale.exe"
-remember Brightvale
-run y
-expect_run "a failed patch" 2 "$(question "Game Update" \
-  'This will update your game. Continue?' y)
+# --- A file that is neither its 1.1 nor its 1.2 version, one byte of it
+# changed: a program file, or a data archive of the second patch. The two
+# patches run as one refuse it, so neither changes a file, and the update
+# stops before it records the new version. ---
+while IFS='|' read -r what file; do
+  install "${what// /-}"
+  printf 'X' | dd of="$(game_folder Brightvale)/$file" bs=1 seek=1000 conv=notrunc 2>/dev/null
+  remember Brightvale
+  run y
+  expect_run "$what" 2 "$(question "Game Update" \
+    'This will update your game. Continue?' y)
 [warning] Update Error
 A file of the game is not the version that this update changes. Reinstall the game, then run the update.
 
 Your game was not changed."
-unchanged "a failed patch" Brightvale
-
-# --- One byte of a data archive changed: the data patch refuses it, and
-# the program patch, run with it, changes nothing either. ---
-install data-damaged
-printf 'X' | dd of="$(game_folder Brightvale)/Data/objects.pkg" bs=1 seek=1000 conv=notrunc 2>/dev/null
-remember Brightvale
-run y
-expect_run "a changed data archive" 2 "$(question "Game Update" \
-  'This will update your game. Continue?' y)
-[warning] Update Error
-patchcon ended with error 5. The update has stopped."
-unchanged "a changed data archive" Brightvale
-grep -q 'objects.pkg is neither the version that this patch updates nor the new one' "$sandbox/out" ||
-  fail "a changed data archive: patchcon did not name the archive"
+  unchanged "$what" Brightvale
+  grep -q "${file##*/} is neither the version that this patch updates nor the new one" \
+    "$sandbox/out" || fail "$what: patchcon did not name the file"
+done <<'EOF'
+a changed program|Brightvale.exe
+a changed data archive|Data/objects.pkg
+EOF
 
 # --- French: boxes, templates and the name of the update in French. ---
 install french --language French --sku 2
