@@ -271,7 +271,7 @@ TEST_F(EndToEnd, ASecondPatchconOnTheSameGameWaitsThenRefuses) {
   ASSERT_TRUE(fs::exists(folder_ / "game/DELTAENG.~journal"));
   const Tree during = Read("game");
 
-  EXPECT_EQ(Run(std::string(PATCHCON_PROGRAM) + " update.pat game"), 7) << Text("out");
+  EXPECT_EQ(Run(std::string(PATCHCON_PROGRAM) + " update.pat game"), 71) << Text("out");
   EXPECT_NE(Text("out").find("Error: the game in game is in use by another patch run, which "
                              "holds its lock game\\DELTAENG.~lock; wait until that run has "
                              "ended, then try again. Nothing was changed.\n"),
@@ -307,7 +307,7 @@ TEST_F(EndToEnd, PatchconRefusesADiskWithoutRoomForTheNewVersions) {
   Lay("small/game", before);
   ASSERT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --product Game old new update.pat"), 0)
       << Text("err");
-  EXPECT_EQ(Run(std::string(PATCHCON_PROGRAM) + " update.pat small/game"), 7) << Text("out");
+  EXPECT_EQ(Run(std::string(PATCHCON_PROGRAM) + " update.pat small/game"), 73) << Text("out");
   const std::string out = Text("out");
   EXPECT_NE(out.find("Error: the disk of small/game has too little room: the disk is full "
                      "(error 112): the new versions of the files, built beside the old ones, "

@@ -235,9 +235,10 @@ expect_game "German" Brightvale German yes GERMAN
 grep -q 'Nachbarschaften' "$(game_folder Brightvale)/UserData/Web Templates/German/navigation.html" ||
   fail "German: the navigation template is not the German one"
 
-# --- A data file changed by one byte: the data patch refuses it, after
-# the program patch; the box says why, in the game's language, and that
-# what came before stays. Then a read-only data file. ---
+# --- A data file changed by one byte: the data patch refuses it, and the
+# program patch, run with it, changes nothing either; the box says why, in
+# the game's language, and that the game was not changed. Then a
+# read-only data file. ---
 while IFS='|' read -r what language damage expected; do
   install "${what// /-}" --language "$language"
   data=$(game_folder Brightvale)/Data/objects.pkg
@@ -255,8 +256,8 @@ $(printf '%b' "$expected")"
     $'"Install Dir"\t"C:\\\\Program Files\\\\Brightvale"' $'"Language"\t"'"$language"'"' \
     $'"Patch Level"\tdword:00000003' $'"SKU"\tdword:00000001' $'"Version"\t"1.1"'
 done <<'EOF'
-a changed data file|German|byte|[warning] Fehler bei der Aktualisierung\nEine Datei des Spiels ist nicht die Version, die diese Aktualisierung \xe4ndert. Installieren Sie das Spiel neu und starten Sie dann die Aktualisierung.\n\nWas die Aktualisierung vor diesem Schritt ge\xe4ndert hat, bleibt ge\xe4ndert.
-a read-only data file|USEnglish|read-only|[warning] Update Error\nA file of the game is read-only. Clear its read-only attribute, then run the update again.\n\nWhat the update changed before this step stays changed.
+a changed data file|German|byte|[warning] Fehler bei der Aktualisierung\nEine Datei des Spiels ist nicht die Version, die diese Aktualisierung \xe4ndert. Installieren Sie das Spiel neu und starten Sie dann die Aktualisierung.\n\nIhr Spiel wurde nicht ver\xe4ndert.
+a read-only data file|USEnglish|read-only|[warning] Update Error\nA file of the game is read-only. Clear its read-only attribute, then run the update again.\n\nYour game was not changed.
 EOF
 
 # --- Edition 3, recorded as US English: corrected to UK English. ---

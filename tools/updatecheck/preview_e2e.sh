@@ -51,7 +51,7 @@ compare() {
     >"$out.plan" 2>&1 </dev/null
   status=$?
   [[ $status -eq $code ]] || fail "$name: preview: exit code $status, expected $code"
-  [[ $(tail -1 "$out.plan") == "updater would end with exit code $code, as far as can be told without the programs." ]] ||
+  [[ $(tail -1 "$out.plan") == "updater would end with exit code $code"@(.|", as far as can be told without the programs.") ]] ||
     fail "$name: preview: last line $(tail -1 "$out.plan")"
   if [[ -z ${DAMAGE-} ]] && grep -q 'the patch would fail' "$out.plan"; then
     fail "$name: patchcon -check refuses a patch"
@@ -108,7 +108,8 @@ $(cat "$out.boxes")"
   diff -u "$out.files.planned-changes" "$out.files.real" >"$out.files.diff" ||
     fail "$name: the plan's files differ from what the update changed:
 $(cat "$out.files.diff")"
-  [[ -s $out.files.real ]] || fail "$name: the update changed no file"
+  # A damaged file refuses both patches, run as one: then nothing changes.
+  [[ -n ${DAMAGE-} || -s $out.files.real ]] || fail "$name: the update changed no file"
 
   # The registry values written, "KEY  NAME = DATA" as system.reg holds
   # them after the real run, and as the plan writes them.
@@ -125,7 +126,7 @@ $(cat "$out.registry.diff")"
 DAMAGE=Data/intro.pkg compare execorstop-refused Brightvale 2
 grep -qx 'The update stops at line [0-9]* \[execorstop\]\.' "$sandbox/execorstop-refused.plan" ||
   fail "execorstop refused: $(tail -4 "$sandbox/execorstop-refused.plan")"
-grep -q '^Error: .*intro\.pkg' "$sandbox/execorstop-refused.plan" ||
+grep -q '^Data\\intro\.pkg: is not the version that this patch deletes$' "$sandbox/execorstop-refused.plan" ||
   fail "execorstop refused: the plan does not name the file at fault"
 DAMAGE=Data/intro.pkg EDIT="s/^\[execorstop\] 'patchcon/[exec] 'patchcon/" \
   compare exec-refused Brightvale 0
