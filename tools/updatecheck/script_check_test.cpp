@@ -120,6 +120,22 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
        {"4:8: error: arguments go in single quotes: write 'files\\a.txt' "
         "'%%GAME_PATH%%\\a.txt'; in double quotes updater takes none here, "
         "and takes them from the commands after it"}},
+      {"arguments in double quotes, then a remark that quotes a word",
+       kStart +
+           "[copy] \"files\\a.txt\" \"%%GAME_PATH%%\\a.txt\" ; the \"new\" "
+           "one\r\n" +
+           kChange,
+       {"4:8: error: arguments go in single quotes: write 'files\\a.txt' "
+        "'%%GAME_PATH%%\\a.txt'; in double quotes updater takes none here, "
+        "and takes them from the commands after it"}},
+      {"arguments in double quotes, then a remark with an apostrophe",
+       kStart +
+           "[copy] \"files\\a.txt\" \"%%GAME_PATH%%\\a.txt\" ; the game's "
+           "file\r\n" +
+           kChange,
+       {"4:8: error: arguments go in single quotes: write 'files\\a.txt' "
+        "'%%GAME_PATH%%\\a.txt'; in double quotes updater takes none here, "
+        "and takes them from the commands after it"}},
       {"one argument too many",
        kStart + "[del] '%%GAME_PATH%%\\a.txt' '%%GAME_PATH%%\\b.txt'\r\n",
        {"4:29: warning: text after the last argument looks like one more: "

@@ -101,7 +101,8 @@ class Walker {
   std::vector<CommandUse> Walk();
 
   // Where a command's arguments stand in double quotes: the span from the
-  // first double quote to the end of its line, which holds no single quote.
+  // first double quote to the end of the last quoted word that the command
+  // takes, which holds no single quote.
   struct Doubled {
     size_t begin;
     size_t end;
@@ -208,14 +209,29 @@ void Walker::CheckName(const CommandUse& use, bool bracket, size_t cut_from) {
 }
 
 void Walker::FindDoubleQuotes(const CommandUse& use) {
-  if (use.entry->arguments[0] == '\0') return;
+  const std::string forms = use.entry->arguments;
+  if (forms.empty()) return;
   const size_t from = text_.Position();
   size_t end = script_.find_first_of("\r\n", from);
   if (end == std::string::npos) end = script_.size();
   const size_t first = script_.find_first_not_of(" \t", from);
   if (first >= end || script_[first] != '"') return;
-  if (script_.find('\'', first) < end) return;
-  doubled_.push_back(Doubled{first, end});
+  // The quoted words one after the other, as many as the command takes: a
+  // remark after them keeps its own quotes and apostrophes.
+  const size_t wanted =
+      forms.find('*') == std::string::npos ? forms.size() : std::string::npos;
+  size_t last = first;
+  for (size_t taken = 0; taken < wanted; ++taken) {
+    const size_t open = script_.find_first_not_of(" \t", last);
+    if (open >= end || script_[open] != '"') break;
+    const size_t close = script_.find('"', open + 1);
+    if (close >= end) break;
+    last = close + 1;
+  }
+  // A double quote that is never closed: the rest of the line.
+  if (last == first) last = end;
+  if (script_.find('\'', first) < last) return;
+  doubled_.push_back(Doubled{first, last});
 }
 
 void Walker::CutArguments(CommandUse* use) {
