@@ -225,6 +225,11 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
        kStart + "[exec] 'C:\\Tools\\fix.exe /all'\r\n",
        {"4:9: error: [exec] runs programs of the package folder only: "
         "'C:\\Tools\\fix.exe' is looked for as a file below it"}},
+      {"a tab after the program's name",
+       kStart + "[execorstop] 'patchcon\tprogram.patch\t\"%%GAME_PATH%%\"'\r\n",
+       {"4:23: error: a tab does not end the program's name, which runs to "
+        "the first blank: [execorstop] finds no program, and nothing runs; "
+        "write a blank after 'patchcon'"}},
       {"a missing patch file",
        kStart + "[execorstop] 'patchcon extra.patch \"%%GAME_PATH%%\"'\r\n",
        {"4:15: error: patchcon needs the patch file 'extra.patch', which the "
