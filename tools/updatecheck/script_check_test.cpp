@@ -21,10 +21,16 @@ const std::string kStart =
 // A change of the game.
 const std::string kChange = "[del] '%%GAME_PATH%%\\old.txt'\r\n";
 
-// A patch file that changes no file: what the checker reads of one.
-std::string PatchBytes() {
+// A patch file that changes no file, or the file |path|: what the checker
+// reads of one.
+std::string PatchBytes(const std::string& path = "") {
   deltaeng::PatchTable table;
   table.product = "Game 1.2";
+  if (!path.empty()) {
+    deltaeng::PatchEntry entry;
+    entry.path = path;
+    table.entries.push_back(entry);
+  }
   return deltaeng::EncodePatchHead(table);
 }
 
@@ -38,6 +44,9 @@ class ScriptCheckTest : public ::testing::Test {
     fake.files.AddFile("C:\\Package\\bad.patch", "not a patch at all");
     for (const char* patch : {"program.patch", "data.patch"})
       fake.files.AddFile(std::string("C:\\Package\\") + patch, PatchBytes());
+    for (const char* patch : {"to-1.2.patch", "to-1.3.patch"})
+      fake.files.AddFile(std::string("C:\\Package\\") + patch,
+                         PatchBytes("Bin\\Game.exe"));
     for (strings::LanguageCode language : {1, 3}) {
       for (int n = 1; n <= 11; ++n)
         messages.languages[language].push_back({"M" + std::to_string(n), ""});
@@ -274,6 +283,16 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
         "patches as one, which changes nothing unless every file of every "
         "patch fits: [execorstop] 'patchcon \"program.patch\" \"data.patch\" "
         "\"%%GAME_PATH%%\"'"}},
+      {"patches in turn of the same file",
+       kStart +
+           "[execorstop] 'patchcon to-1.2.patch \"%%GAME_PATH%%\"'\r\n"
+           "[execorstop] 'patchcon to-1.3.patch \"%%GAME_PATH%%\"'\r\n",
+       {"5:2: warning: patchcon runs again here, on Bin\\Game.exe, which "
+        "to-1.2.patch changes first: when a later run fails, the game keeps "
+        "what the runs before it changed, half updated, and one run of both "
+        "would find the file in neither of this patch's versions; make one "
+        "patch from the version that the game has to the newest with "
+        "patchbuild"}},
       {"a program of the game replaced without a writetest",
        kStart + "[copy] 'files\\a.txt' '%%GAME_PATH%%\\Game.exe'\r\n",
        {"4:23: warning: [copy] replaces '%%GAME_PATH%%\\Game.exe', which the "
