@@ -123,6 +123,16 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
        kStart + kChange + "[writereg] 'SOFTWARE\\Maker\\Game' 'Version'\r\n",
        {"5:43: error: [writereg] lacks its third argument, the data: no "
         "quote is left after it"}},
+      {"two missing arguments at the end of the script",
+       kStart + kChange + "[writereg] 'SOFTWARE\\Maker\\Game'\r\n",
+       {"5:33: error: [writereg] lacks its second argument, the value name, "
+        "and its third, the data: no quote is left after it"}},
+      {"a missing argument before the arguments of the next commands",
+       kStart + "[writereg] 'SOFTWARE\\Maker\\Game'\r\n" + kChange +
+           "[md] '%%GAME_PATH%%\\new'\r\n",
+       {"4:33: error: [writereg] lacks its second argument, the value name: "
+        "updater takes it from line 5, past the next command, which then "
+        "misses its own: '%%GAME_PATH%%\\old.txt'"}},
       {"arguments in double quotes",
        kStart + "[copy] \"files\\a.txt\" \"%%GAME_PATH%%\\a.txt\"\r\n" +
            kChange,

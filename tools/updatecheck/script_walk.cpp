@@ -113,7 +113,9 @@ class Walker {
   void FindDoubleQuotes(const CommandUse& use);
   void CheckName(const CommandUse& use, bool bracket, size_t cut_from);
   void CutArguments(CommandUse* use);
-  void CheckArgument(const CommandUse& use, size_t k, const Argument& argument);
+  // False when the argument is lacking: the arguments after it are then
+  // not reported, as they lack theirs for the same reason.
+  bool CheckArgument(const CommandUse& use, size_t k, const Argument& argument);
   void CheckAfterLastArgument(const CommandUse& use);
   void CheckLineList(const CommandUse& use, const CutSpan& line,
                      bool ended_by_empty);
@@ -244,6 +246,7 @@ void Walker::CutArguments(CommandUse* use) {
     from = &line;
   }
   bool ended_by_empty = false;
+  bool lacking = false;
   for (size_t k = 0; k < forms.size(); ++k) {
     const bool repeats = k + 1 < forms.size() && forms[k + 1] == '*';
     if (forms[k] == '*') break;
@@ -258,7 +261,9 @@ void Walker::CutArguments(CommandUse* use) {
         break;
       }
       use->arguments.push_back(std::move(argument));
-      CheckArgument(*use, use->arguments.size() - 1, use->arguments.back());
+      if (!lacking)
+        lacking = !CheckArgument(*use, use->arguments.size() - 1,
+                                 use->arguments.back());
     } while (repeats);
   }
   if (use->entry->line_list) {
@@ -268,7 +273,7 @@ void Walker::CutArguments(CommandUse* use) {
   }
 }
 
-void Walker::CheckArgument(const CommandUse& use, size_t k,
+bool Walker::CheckArgument(const CommandUse& use, size_t k,
                            const Argument& argument) {
   const std::string which =
       "the " + Ordinal(k) + " argument of [" + use.name + "]";
@@ -279,9 +284,18 @@ void Walker::CheckArgument(const CommandUse& use, size_t k,
   const CutSpan& span = argument.span;
   if (!span.opened) {
     // A line list that lacks its value is reported with the list.
-    if (use.entry->line_list) return;
-    findings_->Error(span.from, lacks + ": no quote is left after it");
-    return;
+    if (use.entry->line_list) return true;
+    // The arguments after it find no quote either: one report names them.
+    std::string after;
+    const std::string forms = use.entry->arguments;
+    for (size_t next = k + 1; next < forms.size() && forms[next] != '*';
+         ++next) {
+      const std::string next_meaning = ArgumentMeaning(use.name, next);
+      after += ", and its " + Ordinal(next) +
+               (next_meaning.empty() ? "" : ", " + next_meaning);
+    }
+    findings_->Error(span.from, lacks + after + ": no quote is left after it");
+    return false;
   }
   const size_t mark = argument.form == 'T' ? 3 : 1;
   const std::string skipped =
@@ -292,7 +306,7 @@ void Walker::CheckArgument(const CommandUse& use, size_t k,
                          " skips " + Shortened(Trimmed(skipped)) +
                          " and takes '%%" + argument.text + "%%' from " +
                          OnLine(script_, span.begin));
-    return;
+    return true;
   } else if (skipped.find('[') != std::string::npos) {
     findings_->Error(span.from,
                      lacks + ": updater takes it from " +
@@ -300,6 +314,7 @@ void Walker::CheckArgument(const CommandUse& use, size_t k,
                          ", past the next command, which then misses its "
                          "own: " +
                          Excerpt(argument.text));
+    return false;
   } else if (!IsBlank(skipped)) {
     findings_->Warning(span.from,
                        "text before " + which +
@@ -321,6 +336,7 @@ void Walker::CheckArgument(const CommandUse& use, size_t k,
                                        OnLine(script_, span.end) +
                                        " (a missing quote?)");
   }
+  return true;
 }
 
 void Walker::CheckAfterLastArgument(const CommandUse& use) {
