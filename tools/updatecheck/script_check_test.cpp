@@ -494,5 +494,17 @@ TEST(FindingFormatTest, QuotesTheLineWithACaretUnderTheColumn) {
   EXPECT_EQ(Summary(Findings()), "no problems found");
 }
 
+// A finding that quotes an argument across lines stays on its own line, as
+// editors that jump to FILE:LINE:COLUMN read it.
+TEST(FindingFormatTest, LineEndsInATextAreShownAsEscapes) {
+  Findings findings;
+  findings.Error(0, "needs 'a.txt\r\n', which the package lacks");
+  EXPECT_EQ(FormatFindings("script.txt", "[copy] 'a.txt\r\n'", findings),
+            "script.txt:1:1: error: needs 'a.txt\\r\\n', which the package "
+            "lacks\n"
+            "[copy] 'a.txt\n"
+            "^\n");
+}
+
 }  // namespace
 }  // namespace updatecheck
