@@ -134,6 +134,14 @@ void CheckPatchconRuns(const std::vector<CommandUse>& uses,
                           error);
       continue;
     }
+    if (!line.has_folder && !line.yes) {
+      findings->Warning(command.span.begin,
+                        "patchcon gets no install folder: it asks the player "
+                        "on its console to confirm the folder that the "
+                        "registry names, or to type one; give it the folder: "
+                        "[" + use.name + "] '" + command.text +
+                            " \"%%GAME_PATH%%\"'");
+    }
     // A file that an earlier run changes: this patch expects its version.
     std::string in_turn;
     std::string in_turn_patch;

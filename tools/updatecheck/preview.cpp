@@ -94,21 +94,24 @@ struct PatchedFile {
   std::string patch;  // the patch file that changes it, as written
 };
 
-// The files that the patch files of patchcon's |command_line| (the
-// program's name first, in double quotes when it holds blanks) change;
-// none of a patch file that cannot be read.
-std::vector<PatchedFile> PatchedFiles(const std::string& command_line) {
+// Reads patchcon's |command_line| (the program's name first, in double
+// quotes when it holds blanks); false when patchcon would refuse it.
+bool ReadRunLine(const std::string& command_line, PatchconLine* line) {
   const size_t name_end = command_line.compare(0, 1, "\"") == 0
                               ? command_line.find('"', 1)
                               : command_line.find(' ');
   const size_t blank = command_line.find(' ', name_end);
-  PatchconLine line;
   std::string error;
+  return ReadPatchconLine(
+      "patchcon" +
+          (blank == std::string::npos ? "" : command_line.substr(blank)),
+      line, &error);
+}
+
+// The files that the patch files of |line| change; none of a patch file
+// that cannot be read.
+std::vector<PatchedFile> PatchedFiles(const PatchconLine& line) {
   std::vector<PatchedFile> files;
-  if (blank == std::string::npos ||
-      !ReadPatchconLine("patchcon" + command_line.substr(blank), &line,
-                        &error))
-    return files;
   const std::string folder =
       line.has_folder ? AsciiLower(line.folder.text) + "\\" : "";
   for (const PatchconName& patch : line.patches) {
@@ -162,15 +165,27 @@ class PlanPrograms : public platform::Processes {
     plan_.Say(real_line == command_line
                   ? "  patchcon -check says:"
                   : "  patchcon -check, on the folders' real names, says:");
+    PatchconLine line;
+    const bool understood = ReadRunLine(real_line, &line);
+    // Without a folder, patchcon asks the player to confirm the one that
+    // the registry names: the check takes it as confirmed.
+    std::string check_line = real_line + " -check";
+    if (understood && !line.has_folder && !line.yes) {
+      plan_.Say(
+          "  patchcon asks to confirm the folder that the registry names; "
+          "the check takes it as confirmed (-yes)");
+      check_line += " -yes";
+    }
     uint32_t verdict = 0;
-    if (!real_.RunAndWait(program, real_line + " -check", &verdict)) {
+    if (!real_.RunAndWait(program, check_line, &verdict)) {
       const uint32_t error = platform::GetLastError();
       plan_.Say("  patchcon does not start (error " + std::to_string(error) +
                 ")");
       platform::SetLastError(error);
       return false;
     }
-    const std::vector<PatchedFile> files = PatchedFiles(real_line);
+    const std::vector<PatchedFile> files =
+        understood ? PatchedFiles(line) : std::vector<PatchedFile>();
     if (verdict == 0) {
       plan_.Say("  the patch applies (patchcon -check: 0)");
       unforeseen_.push_back(command_line);

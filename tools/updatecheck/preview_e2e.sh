@@ -6,7 +6,9 @@
 # same exit code, the same box where it stops. A patch that the game's
 # files refuse: [execorstop] stops the update there, [exec] goes on, in the
 # plan as in the run. A patch of the files that an earlier one updates:
-# the check of the game as it is does not stop the plan. Answering No
+# the check of the game as it is does not stop the plan. patchcon without
+# its folder: the plan takes the registry's, as the player confirms it.
+# Answering No
 # plans nothing but the stop.
 #
 #   preview_e2e.sh UPDATECHECK PACKAGE GAME PATCHBUILD
@@ -68,7 +70,7 @@ compare() {
   cmp -s "$out.registry.before" "$out.registry.previewed" ||
     fail "$name: the preview changed the registry"
 
-  (cd "$package" && printf 'y\n' | WINEPREFIX=$prefix ./updater >/dev/null 2>"$out.boxes")
+  (cd "$package" && printf "${ANSWERS-y\\n}" | WINEPREFIX=$prefix ./updater >/dev/null 2>"$out.boxes")
   status=$?
   [[ $status -eq $code ]] || fail "$name: updater: exit code $status, expected $code"
   # The last box of the plan is the last box of the run.
@@ -147,6 +149,10 @@ grep -q '^  patchcon -check: 5, on the files as they are before program.patch ch
   "$sandbox/patches-in-turn.plan" ||
   fail "patches in turn: the plan does not say why the check does not count:
 $(grep -A3 'later.patch' "$sandbox/patches-in-turn.plan")"
+# patchcon without the folder asks to confirm the registry's: Yes, as
+# the preview takes it.
+ANSWERS='y\ny\n' EDIT="/^\[execorstop\] 'patchcon program/s/ \"%%GAME_PATH%%\"'/'/" \
+  compare no-folder Brightvale 0
 compare chinese Qorvanel 0 --language TraditionalChinese --sku 6 --folder Qorvanel
 compare english Brightvale 0
 

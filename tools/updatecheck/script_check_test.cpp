@@ -249,6 +249,14 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
        {"4:23: error: a tab does not end the program's name, which runs to "
         "the first blank: [execorstop] finds no program, and nothing runs; "
         "write a blank after 'patchcon'"}},
+      {"patchcon without the install folder",
+       kStart + "[execorstop] 'patchcon program.patch'\r\n",
+       {"4:15: warning: patchcon gets no install folder: it asks the player "
+        "on its console to confirm the folder that the registry names, or to "
+        "type one; give it the folder: [execorstop] 'patchcon program.patch "
+        "\"%%GAME_PATH%%\"'"}},
+      {"patchcon told to take the registry's folder",
+       kStart + "[execorstop] 'patchcon program.patch -yes'\r\n", {}},
       {"a missing patch file",
        kStart + "[execorstop] 'patchcon extra.patch \"%%GAME_PATH%%\"'\r\n",
        {"4:15: error: patchcon needs the patch file 'extra.patch', which the "
