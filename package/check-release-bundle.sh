@@ -45,8 +45,10 @@ system_library() {
 for name in updater.exe script.txt Strings.iff; do
   [ -f "$folder/$name" ] || fail "$folder has no $name"
 done
-# The script's commands, one a line: [name] and the first argument, the
-# name in lower case; the argument may stand on the lines after the name.
+# The script's commands, one a line: [name], a tab and the first argument,
+# the name in lower case; the argument may stand on the lines after the
+# name. Tabs inside the argument become form feeds, so that the tab
+# alone separates the two.
 commands=$(tr -d '\r' <"$folder/script.txt" 2>/dev/null | awk '
   { text = text $0 "\n" }
   END {
@@ -62,29 +64,47 @@ commands=$(tr -d '\r' <"$folder/script.txt" 2>/dev/null | awk '
         argument = rest
       }
       gsub(/\n/, " ", argument)
+      gsub(/\t/, "\f", argument)
       print name "\t" argument
     }
   }')
-# The patch files of patchcon's command lines: one name is the patch file;
-# of several, the last is the folder.
+# The patch files of patchcon's command lines, one a line. updater ends the
+# program's name at the first blank; patchcon's own words end at blanks or
+# tabs outside double quotes. One name is the patch file; of several, the
+# last is the folder.
 patches=$(printf '%s\n' "$commands" | awk -F '\t' '
   $1 == "exec" || $1 == "execorstop" {
-    n = split($2, word, /[ \t]+/)
-    program = tolower(word[1])
+    line = $2
+    blank = index(line, " ")
+    program = tolower(blank ? substr(line, 1, blank - 1) : line)
     if (program != "patchcon" && program != "patchcon.exe") next
+    line = blank ? substr(line, blank + 1) : ""
+    gsub(/\f/, "\t", line)
     names = 0
-    for (i = 2; i <= n; i++) if (word[i] !~ /^-/ && word[i] != "") name[++names] = word[i]
+    word = ""; in_word = 0; quoted = 0
+    for (i = 1; i <= length(line) + 1; i++) {
+      c = i <= length(line) ? substr(line, i, 1) : " "
+      if (c == "\"") { quoted = !quoted; in_word = 1; continue }
+      if (!quoted && (c == " " || c == "\t")) {
+        if (in_word && word !~ /^-/) name[++names] = word
+        word = ""; in_word = 0
+        continue
+      }
+      word = word c; in_word = 1
+    }
     if (names == 0) print "patch"
     for (i = 1; i <= (names > 1 ? names - 1 : names); i++) print name[i]
-  }' | tr -d '"')
+  }')
 if [ -n "$patches" ]; then
   for name in patchcon.exe DELTAENG.dll; do
     [ -f "$folder/$name" ] || fail "$folder has no $name, and the script runs patchcon"
   done
-  for patch in $patches; do
+  while IFS= read -r patch; do
     [ -f "$folder/$(printf '%s' "$patch" | tr '\\' /)" ] ||
       fail "$folder has no $patch, which the script gives patchcon"
-  done
+  done <<EOF
+$patches
+EOF
 fi
 # patchcon loads its engine library from its own folder when it starts.
 if [ -f "$folder/patchcon.exe" ] && [ ! -f "$folder/DELTAENG.dll" ]; then

@@ -1,6 +1,7 @@
 #!/bin/sh
 # check-release-bundle.sh on packages other than the sample: one with
-# another patch and no web templates passes; one whose script names a
+# another patch and no web templates passes, and one whose patch file and
+# folder hold blanks; one whose script names a
 # patch that is not there fails, saying which, on a line of one patch or
 # of several; one without the engine library beside patchcon fails.
 #
@@ -28,6 +29,17 @@ package Plain-Update "[readreg] '%%GAME_PATH%%' 'SOFTWARE\\Maker\\Game' 'Path'
 [exec] 'patchcon update.patch \"%%GAME_PATH%%\"'" || exit 1
 sh "$check" "$sandbox/Plain-Update" "$sandbox/Plain-Update.zip" >"$sandbox/out" 2>&1 ||
   fail "a package without web templates and with its own patch is refused:
+$(cat "$sandbox/out")"
+
+# Names in double quotes hold blanks: a patch file's and a folder's.
+package Quoted-Names "[readreg] '%%GAME_PATH%%' 'SOFTWARE\\Maker\\Game' 'Path'
+[begin]
+[execorstop] 'patchcon \"my update.patch\" \"C:\\Program Files\\Game\"'" || exit 1
+mv "$sandbox/Quoted-Names/update.patch" "$sandbox/Quoted-Names/my update.patch" &&
+  (cd "$sandbox" && rm Quoted-Names.zip &&
+    "$cmake" -E tar cf Quoted-Names.zip --format=zip Quoted-Names) || exit 1
+sh "$check" "$sandbox/Quoted-Names" "$sandbox/Quoted-Names.zip" >"$sandbox/out" 2>&1 ||
+  fail "a patch file or folder whose name holds a blank is taken for two:
 $(cat "$sandbox/out")"
 
 package Missing-Patch "[exec]

@@ -16,6 +16,24 @@ std::string Listed(const std::vector<std::string>& sequences) {
   return "\"" + list + "\"";
 }
 
+// The message of a program that failed: where a language has no text for
+// it, the updater shows a built-in English one instead of an empty box.
+constexpr int kProgramFailedMessage = 11;
+
+// What the updater shows for the messages |first| to |last| that a
+// language lacks.
+std::string ShownInstead(int first, int last, const std::string& language) {
+  if (first == last) {
+    return first == kProgramFailedMessage
+               ? "its built-in English text instead, under a " + language +
+                     " caption"
+               : "it empty";
+  }
+  return first <= kProgramFailedMessage && kProgramFailedMessage <= last
+             ? "them empty, and message 11 in its built-in English text"
+             : "them empty";
+}
+
 }  // namespace
 
 std::vector<std::string> MissingTexts(const std::string& file_name,
@@ -54,9 +72,10 @@ std::vector<std::string> MissingTexts(const std::string& file_name,
           at < messages.message_lines.size()
               ? ":" + std::to_string(messages.message_lines[at])
               : std::string();
-      found.push_back(file_name + line + ": " + SourceLanguageName(code) +
-                      " has no text for " + missing +
-                      "; the updater shows it empty");
+      const std::string name = SourceLanguageName(code);
+      found.push_back(file_name + line + ": " + name + " has no text for " +
+                      missing + "; the updater shows " +
+                      ShownInstead(first, last, name));
       first = last;
     }
   }

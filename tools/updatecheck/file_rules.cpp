@@ -45,6 +45,18 @@ void CheckProgram(const CommandUse& use, const PackageFolder& package,
   if (!command.span.closed || command.text.empty()) return;
   const size_t blank = command.text.find(' ');
   const std::string name = command.text.substr(0, blank);
+  // updater ends the name at a blank only: a tab leaves the arguments in it.
+  const size_t tab = name.find('\t');
+  if (tab != std::string::npos) {
+    findings->Error(command.span.begin + tab,
+                    "a tab does not end the program's name, which runs to the "
+                    "first blank: [" +
+                        use.name +
+                        "] finds no program, and nothing runs; write a blank "
+                        "after '" +
+                        name.substr(0, tab) + "'");
+    return;
+  }
   if (name.find("%%") != std::string::npos) return;
   if (!PackagePath(name)) {
     findings->Error(command.span.begin,

@@ -38,6 +38,7 @@ bool ReadPatchconLine(const std::string& command, PatchconLine* line,
         *error = "unknown option " + word.text;
         return false;
       }
+      line->yes = line->yes || option == "-yes";
     } else if (word.text.empty()) {
       *error = "an empty name";
       return false;

@@ -20,6 +20,7 @@ struct PatchconLine {
   std::vector<PatchconName> patches;  // "patch" when the line names none
   bool has_folder = false;
   PatchconName folder;
+  bool yes = false;  // -yes: the registry's folder, without asking
 };
 
 // Reads the command text |command| (the program name first, then its

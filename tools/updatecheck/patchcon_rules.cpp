@@ -1,6 +1,8 @@
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "deltaeng/apply/seam_files.h"
@@ -15,8 +17,11 @@
 namespace updatecheck {
 namespace {
 
+// Checks the patch file |patch| of the package; its table, when it reads,
+// goes to |table|.
 void CheckPatchFile(const Argument& command, const std::string& patch,
-                    const PackageFolder& package, Findings* findings) {
+                    const PackageFolder& package, Findings* findings,
+                    deltaeng::PatchTable* table) {
   if (!PackagePath(patch) || patch == "-") return;
   if (!package.IsFile(patch)) {
     findings->Error(command.span.begin, "patchcon needs the patch file '" +
@@ -33,8 +38,7 @@ void CheckPatchFile(const Argument& command, const std::string& patch,
                                             std::to_string(error) + ")");
     return;
   }
-  deltaeng::PatchTable table;
-  const deltaeng::Status status = deltaeng::ReadPatchTable(*reader, &table);
+  const deltaeng::Status status = deltaeng::ReadPatchTable(*reader, table);
   if (!status.ok()) {
     findings->Error(command.span.begin, "the patch file '" + patch +
                                             "' is damaged: " + status.message);
@@ -86,6 +90,9 @@ void CheckPatchconRuns(const std::vector<CommandUse>& uses,
   std::set<std::string> libraries_reported;
   std::vector<std::string> patches;  // of every run so far, as written
   std::string folder_word;           // of the first run that names one
+  // The files of the runs so far, in lower case, with the patch file that
+  // changes each first.
+  std::map<std::string, std::string> changed;
   for (const CommandUse& use : uses) {
     if (use.entry == nullptr ||
         (use.name != "exec" && use.name != "execorstop") ||
@@ -127,13 +134,49 @@ void CheckPatchconRuns(const std::vector<CommandUse>& uses,
                           error);
       continue;
     }
-    for (const PatchconName& patch : line.patches)
-      CheckPatchFile(command, patch.text, package, findings);
+    if (!line.has_folder && !line.yes) {
+      findings->Warning(command.span.begin,
+                        "patchcon gets no install folder: it asks the player "
+                        "on its console to confirm the folder that the "
+                        "registry names, or to type one; give it the folder: "
+                        "[" + use.name + "] '" + command.text +
+                            " \"%%GAME_PATH%%\"'");
+    }
+    // A file that an earlier run changes: this patch expects its version.
+    std::string in_turn;
+    std::string in_turn_patch;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const PatchconName& patch : line.patches) {
+      deltaeng::PatchTable table;
+      CheckPatchFile(command, patch.text, package, findings, &table);
+      for (const deltaeng::PatchEntry& entry : table.entries) {
+        const std::string key = AsciiLower(entry.path);
+        const auto earlier = changed.find(key);
+        if (in_turn.empty() && earlier != changed.end()) {
+          in_turn = entry.path;
+          in_turn_patch = earlier->second;
+        }
+        files.emplace_back(key, patch.text);
+      }
+    }
+    changed.insert(files.begin(), files.end());
     const bool again = !patches.empty();
     for (const PatchconName& patch : line.patches)
       patches.push_back(patch.text);
     if (folder_word.empty() && line.has_folder) folder_word = line.folder.text;
     if (!again) continue;
+    if (!in_turn.empty()) {
+      findings->Warning(use.position,
+                        "patchcon runs again here, on " + in_turn + ", which " +
+                            in_turn_patch +
+                            " changes first: when a later run fails, the game "
+                            "keeps what the runs before it changed, half "
+                            "updated, and one run of both would find the file "
+                            "in neither of this patch's versions; make one "
+                            "patch from the version that the game has to the "
+                            "newest with patchbuild");
+      continue;
+    }
     std::string together;
     for (const std::string& patch : patches) together += "\"" + patch + "\" ";
     together += folder_word.empty() ? "-yes" : "\"" + folder_word + "\"";

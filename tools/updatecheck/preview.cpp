@@ -1,9 +1,13 @@
 #include "tools/updatecheck/preview.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "deltaeng/apply/seam_files.h"
+#include "deltaeng/format/patch_format.h"
+#include "deltaeng/format/patch_reader.h"
 #include "platform/backend.h"
 #include "platform/dialog.h"
 #include "platform/file_system_wrapper.h"
@@ -13,6 +17,7 @@
 #include "platform/registry.h"
 #include "tools/updatecheck/finding.h"
 #include "tools/updatecheck/names.h"
+#include "tools/updatecheck/patchcon_line.h"
 #include "tools/updatecheck/plan.h"
 #include "tools/updatecheck/recording_files.h"
 #include "tools/updatecheck/recording_registry.h"
@@ -90,6 +95,44 @@ std::string PatchconResult(uint32_t code) {
   }
 }
 
+struct PatchedFile {
+  std::string key;    // the install folder and the path, in lower case
+  std::string patch;  // the patch file that changes it, as written
+};
+
+// Reads patchcon's |command_line| (the program's name first, in double
+// quotes when it holds blanks); false when patchcon would refuse it.
+bool ReadRunLine(const std::string& command_line, PatchconLine* line) {
+  const size_t name_end = command_line.compare(0, 1, "\"") == 0
+                              ? command_line.find('"', 1)
+                              : command_line.find(' ');
+  const size_t blank = command_line.find(' ', name_end);
+  std::string error;
+  return ReadPatchconLine(
+      "patchcon" +
+          (blank == std::string::npos ? "" : command_line.substr(blank)),
+      line, &error);
+}
+
+// The files that the patch files of |line| change; none of a patch file
+// that cannot be read.
+std::vector<PatchedFile> PatchedFiles(const PatchconLine& line) {
+  std::vector<PatchedFile> files;
+  const std::string folder =
+      line.has_folder ? AsciiLower(line.folder.text) + "\\" : "";
+  for (const PatchconName& patch : line.patches) {
+    uint32_t open_error = 0;
+    std::unique_ptr<deltaeng::SeamFileReader> reader =
+        deltaeng::SeamFileReader::Open(patch.text, &open_error);
+    deltaeng::PatchTable table;
+    if (reader == nullptr || !deltaeng::ReadPatchTable(*reader, &table).ok())
+      continue;
+    for (const deltaeng::PatchEntry& entry : table.entries)
+      files.push_back(PatchedFile{folder + AsciiLower(entry.path), patch.text});
+  }
+  return files;
+}
+
 // Runs nothing: says what would run, and lets patchcon check its patch.
 // A patch that the check refuses fails in the run as well, with the same
 // exit code, and changes nothing: that is the outcome handed back.
@@ -128,16 +171,43 @@ class PlanPrograms : public platform::Processes {
     plan_.Say(real_line == command_line
                   ? "  patchcon -check says:"
                   : "  patchcon -check, on the folders' real names, says:");
+    PatchconLine line;
+    const bool understood = ReadRunLine(real_line, &line);
+    // Without a folder, patchcon asks the player to confirm the one that
+    // the registry names: the check takes it as confirmed.
+    std::string check_line = real_line + " -check";
+    if (understood && !line.has_folder && !line.yes) {
+      plan_.Say(
+          "  patchcon asks to confirm the folder that the registry names; "
+          "the check takes it as confirmed (-yes)");
+      check_line += " -yes";
+    }
     uint32_t verdict = 0;
-    if (!real_.RunAndWait(program, real_line + " -check", &verdict)) {
+    if (!real_.RunAndWait(program, check_line, &verdict)) {
       const uint32_t error = platform::GetLastError();
       plan_.Say("  patchcon does not start (error " + std::to_string(error) +
                 ")");
       platform::SetLastError(error);
       return false;
     }
+    const std::vector<PatchedFile> files =
+        understood ? PatchedFiles(line) : std::vector<PatchedFile>();
     if (verdict == 0) {
       plan_.Say("  the patch applies (patchcon -check: 0)");
+      unforeseen_.push_back(command_line);
+      for (const PatchedFile& file : files) patched_.emplace(file.key, file.patch);
+      return true;
+    }
+    // The check read files that an earlier patch changes before this one
+    // runs: a patch from the version that the earlier one makes fails its
+    // check now and may apply in the run.
+    for (const PatchedFile& file : files) {
+      const auto earlier = patched_.find(file.key);
+      if (earlier == patched_.end()) continue;
+      plan_.Say("  patchcon -check: " +
+                std::to_string(static_cast<int32_t>(verdict)) +
+                ", on the files as they are before " + earlier->second +
+                " changes them: how this run ends is not known");
       unforeseen_.push_back(command_line);
       return true;
     }
@@ -161,6 +231,9 @@ class PlanPrograms : public platform::Processes {
   const RecordingFiles& files_;
   std::string command_;
   std::vector<std::string> unforeseen_;
+  // The files of the patches that are checked to apply, with the first
+  // patch file that changes each.
+  std::map<std::string, std::string> patched_;
 };
 
 // Installs the recording layers for its lifetime.

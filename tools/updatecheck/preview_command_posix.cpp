@@ -20,6 +20,11 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool Exists(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0;
+}
+
 }  // namespace
 
 int PreviewCommand(const std::string& prefix, const std::string& package,
@@ -28,6 +33,16 @@ int PreviewCommand(const std::string& prefix, const std::string& package,
     std::fprintf(stderr,
                  "updatecheck: the prefix %s does not exist: name the folder "
                  "of a Wine prefix with the game installed\n",
+                 prefix.c_str());
+    return kNoPreview;
+  }
+  // Every Wine prefix has its registry file and its drives' folder: a
+  // folder with neither is another one, often the package named first.
+  if (!Exists(prefix + "/system.reg") && !Exists(prefix + "/dosdevices")) {
+    std::fprintf(stderr,
+                 "updatecheck: %s is no Wine prefix: it has neither "
+                 "system.reg nor dosdevices; name the folder of a Wine prefix "
+                 "with the game installed\n",
                  prefix.c_str());
     return kNoPreview;
   }

@@ -5,9 +5,13 @@
 # (patchcon's by its -check lines), the same registry values written, the
 # same exit code, the same box where it stops. A patch that the game's
 # files refuse: [execorstop] stops the update there, [exec] goes on, in the
-# plan as in the run. Answering No plans nothing but the stop.
+# plan as in the run. A patch of the files that an earlier one updates:
+# the check of the game as it is does not stop the plan. patchcon without
+# its folder: the plan takes the registry's, as the player confirms it.
+# Answering No
+# plans nothing but the stop.
 #
-#   preview_e2e.sh UPDATECHECK PACKAGE GAME
+#   preview_e2e.sh UPDATECHECK PACKAGE GAME PATCHBUILD
 #
 # PACKAGE is the sample package with the Linux programs; GAME is the folder
 # that make_sample_game wrote.
@@ -17,6 +21,7 @@ export LC_ALL=C
 updatecheck=$1
 sample=$2
 game=$3
+patchbuild=$4
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=../../sample/game-state.sh
 source "$root/sample/game-state.sh"
@@ -36,6 +41,7 @@ compare() {
   "$root/sample/install-sample-game" "$@" "$game/installed" "$prefix" >/dev/null ||
     fail "$name: the game was not installed"
   cp -R "$sample" "$package"
+  [[ -z ${ADD-} ]] || cp "$ADD" "$package/" || fail "$name: $ADD was not added"
   local folder="$prefix/drive_c/Program Files/$folder_name" out=$sandbox/$name
   if [[ -n ${DAMAGE-} ]]; then
     printf 'x' | dd of="$folder/$DAMAGE" bs=1 seek=10 conv=notrunc 2>/dev/null ||
@@ -64,7 +70,7 @@ compare() {
   cmp -s "$out.registry.before" "$out.registry.previewed" ||
     fail "$name: the preview changed the registry"
 
-  (cd "$package" && printf 'y\n' | WINEPREFIX=$prefix ./updater >/dev/null 2>"$out.boxes")
+  (cd "$package" && printf "${ANSWERS-y\\n}" | WINEPREFIX=$prefix ./updater >/dev/null 2>"$out.boxes")
   status=$?
   [[ $status -eq $code ]] || fail "$name: updater: exit code $status, expected $code"
   # The last box of the plan is the last box of the run.
@@ -132,6 +138,22 @@ DAMAGE=Data/intro.pkg EDIT="s/^\[execorstop\] 'patchcon/[exec] 'patchcon/" \
   compare exec-refused Brightvale 0
 grep -q "^  \[exec\] goes on whatever the program ends with" "$sandbox/exec-refused.plan" ||
   fail "exec refused: the plan does not say that [exec] goes on"
+# A patch from 1.2 to a later version, run after program.patch, which
+# makes 1.2 of the same files.
+mkdir -p "$sandbox/later" && cp -R "$game/program-1.2/." "$sandbox/later/" &&
+  printf 'later' >>"$sandbox/later/Brightvale.exe" &&
+  "$patchbuild" --product "Brightvale 1.3" "$game/program-1.2" "$sandbox/later" \
+    "$sandbox/later.patch" >/dev/null || fail "the later patch was not made"
+ADD=$sandbox/later.patch EDIT="/^\[execorstop\] 'patchcon program/a [execorstop] 'patchcon later.patch \"%%GAME_PATH%%\"'" \
+  compare patches-in-turn Brightvale 0
+grep -q '^  patchcon -check: 5, on the files as they are before program.patch changes them' \
+  "$sandbox/patches-in-turn.plan" ||
+  fail "patches in turn: the plan does not say why the check does not count:
+$(grep -A3 'later.patch' "$sandbox/patches-in-turn.plan")"
+# patchcon without the folder asks to confirm the registry's: Yes, as
+# the preview takes it.
+ANSWERS='y\ny\n' EDIT="/^\[execorstop\] 'patchcon program/s/ \"%%GAME_PATH%%\"'/'/" \
+  compare no-folder Brightvale 0
 compare chinese Qorvanel 0 --language TraditionalChinese --sku 6 --folder Qorvanel
 compare english Brightvale 0
 

@@ -21,10 +21,16 @@ const std::string kStart =
 // A change of the game.
 const std::string kChange = "[del] '%%GAME_PATH%%\\old.txt'\r\n";
 
-// A patch file that changes no file: what the checker reads of one.
-std::string PatchBytes() {
+// A patch file that changes no file, or the file |path|: what the checker
+// reads of one.
+std::string PatchBytes(const std::string& path = "") {
   deltaeng::PatchTable table;
   table.product = "Game 1.2";
+  if (!path.empty()) {
+    deltaeng::PatchEntry entry;
+    entry.path = path;
+    table.entries.push_back(entry);
+  }
   return deltaeng::EncodePatchHead(table);
 }
 
@@ -38,6 +44,9 @@ class ScriptCheckTest : public ::testing::Test {
     fake.files.AddFile("C:\\Package\\bad.patch", "not a patch at all");
     for (const char* patch : {"program.patch", "data.patch"})
       fake.files.AddFile(std::string("C:\\Package\\") + patch, PatchBytes());
+    for (const char* patch : {"to-1.2.patch", "to-1.3.patch"})
+      fake.files.AddFile(std::string("C:\\Package\\") + patch,
+                         PatchBytes("Bin\\Game.exe"));
     for (strings::LanguageCode language : {1, 3}) {
       for (int n = 1; n <= 11; ++n)
         messages.languages[language].push_back({"M" + std::to_string(n), ""});
@@ -114,8 +123,34 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
        kStart + kChange + "[writereg] 'SOFTWARE\\Maker\\Game' 'Version'\r\n",
        {"5:43: error: [writereg] lacks its third argument, the data: no "
         "quote is left after it"}},
+      {"two missing arguments at the end of the script",
+       kStart + kChange + "[writereg] 'SOFTWARE\\Maker\\Game'\r\n",
+       {"5:33: error: [writereg] lacks its second argument, the value name, "
+        "and its third, the data: no quote is left after it"}},
+      {"a missing argument before the arguments of the next commands",
+       kStart + "[writereg] 'SOFTWARE\\Maker\\Game'\r\n" + kChange +
+           "[md] '%%GAME_PATH%%\\new'\r\n",
+       {"4:33: error: [writereg] lacks its second argument, the value name: "
+        "updater takes it from line 5, past the next command, which then "
+        "misses its own: '%%GAME_PATH%%\\old.txt'"}},
       {"arguments in double quotes",
        kStart + "[copy] \"files\\a.txt\" \"%%GAME_PATH%%\\a.txt\"\r\n" +
+           kChange,
+       {"4:8: error: arguments go in single quotes: write 'files\\a.txt' "
+        "'%%GAME_PATH%%\\a.txt'; in double quotes updater takes none here, "
+        "and takes them from the commands after it"}},
+      {"arguments in double quotes, then a remark that quotes a word",
+       kStart +
+           "[copy] \"files\\a.txt\" \"%%GAME_PATH%%\\a.txt\" ; the \"new\" "
+           "one\r\n" +
+           kChange,
+       {"4:8: error: arguments go in single quotes: write 'files\\a.txt' "
+        "'%%GAME_PATH%%\\a.txt'; in double quotes updater takes none here, "
+        "and takes them from the commands after it"}},
+      {"arguments in double quotes, then a remark with an apostrophe",
+       kStart +
+           "[copy] \"files\\a.txt\" \"%%GAME_PATH%%\\a.txt\" ; the game's "
+           "file\r\n" +
            kChange,
        {"4:8: error: arguments go in single quotes: write 'files\\a.txt' "
         "'%%GAME_PATH%%\\a.txt'; in double quotes updater takes none here, "
@@ -209,6 +244,19 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
        kStart + "[exec] 'C:\\Tools\\fix.exe /all'\r\n",
        {"4:9: error: [exec] runs programs of the package folder only: "
         "'C:\\Tools\\fix.exe' is looked for as a file below it"}},
+      {"a tab after the program's name",
+       kStart + "[execorstop] 'patchcon\tprogram.patch\t\"%%GAME_PATH%%\"'\r\n",
+       {"4:23: error: a tab does not end the program's name, which runs to "
+        "the first blank: [execorstop] finds no program, and nothing runs; "
+        "write a blank after 'patchcon'"}},
+      {"patchcon without the install folder",
+       kStart + "[execorstop] 'patchcon program.patch'\r\n",
+       {"4:15: warning: patchcon gets no install folder: it asks the player "
+        "on its console to confirm the folder that the registry names, or to "
+        "type one; give it the folder: [execorstop] 'patchcon program.patch "
+        "\"%%GAME_PATH%%\"'"}},
+      {"patchcon told to take the registry's folder",
+       kStart + "[execorstop] 'patchcon program.patch -yes'\r\n", {}},
       {"a missing patch file",
        kStart + "[execorstop] 'patchcon extra.patch \"%%GAME_PATH%%\"'\r\n",
        {"4:15: error: patchcon needs the patch file 'extra.patch', which the "
@@ -253,6 +301,16 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
         "patches as one, which changes nothing unless every file of every "
         "patch fits: [execorstop] 'patchcon \"program.patch\" \"data.patch\" "
         "\"%%GAME_PATH%%\"'"}},
+      {"patches in turn of the same file",
+       kStart +
+           "[execorstop] 'patchcon to-1.2.patch \"%%GAME_PATH%%\"'\r\n"
+           "[execorstop] 'patchcon to-1.3.patch \"%%GAME_PATH%%\"'\r\n",
+       {"5:2: warning: patchcon runs again here, on Bin\\Game.exe, which "
+        "to-1.2.patch changes first: when a later run fails, the game keeps "
+        "what the runs before it changed, half updated, and one run of both "
+        "would find the file in neither of this patch's versions; make one "
+        "patch from the version that the game has to the newest with "
+        "patchbuild"}},
       {"a program of the game replaced without a writetest",
        kStart + "[copy] 'files\\a.txt' '%%GAME_PATH%%\\Game.exe'\r\n",
        {"4:23: warning: [copy] replaces '%%GAME_PATH%%\\Game.exe', which the "
@@ -442,6 +500,18 @@ TEST(FindingFormatTest, QuotesTheLineWithACaretUnderTheColumn) {
             "\t ^\n");
   EXPECT_EQ(Summary(findings), "1 error, 1 warning");
   EXPECT_EQ(Summary(Findings()), "no problems found");
+}
+
+// A finding that quotes an argument across lines stays on its own line, as
+// editors that jump to FILE:LINE:COLUMN read it.
+TEST(FindingFormatTest, LineEndsInATextAreShownAsEscapes) {
+  Findings findings;
+  findings.Error(0, "needs 'a.txt\r\n', which the package lacks");
+  EXPECT_EQ(FormatFindings("script.txt", "[copy] 'a.txt\r\n'", findings),
+            "script.txt:1:1: error: needs 'a.txt\\r\\n', which the package "
+            "lacks\n"
+            "[copy] 'a.txt\n"
+            "^\n");
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ class Walker {
   std::vector<CommandUse> Walk();
 
   // Where a command's arguments stand in double quotes: the span from the
-  // first double quote to the end of its line, which holds no single quote.
+  // first double quote to the end of the last quoted word that the command
+  // takes, which holds no single quote.
   struct Doubled {
     size_t begin;
     size_t end;
@@ -112,7 +113,9 @@ class Walker {
   void FindDoubleQuotes(const CommandUse& use);
   void CheckName(const CommandUse& use, bool bracket, size_t cut_from);
   void CutArguments(CommandUse* use);
-  void CheckArgument(const CommandUse& use, size_t k, const Argument& argument);
+  // False when the argument is lacking: the arguments after it are then
+  // not reported, as they lack theirs for the same reason.
+  bool CheckArgument(const CommandUse& use, size_t k, const Argument& argument);
   void CheckAfterLastArgument(const CommandUse& use);
   void CheckLineList(const CommandUse& use, const CutSpan& line,
                      bool ended_by_empty);
@@ -208,14 +211,29 @@ void Walker::CheckName(const CommandUse& use, bool bracket, size_t cut_from) {
 }
 
 void Walker::FindDoubleQuotes(const CommandUse& use) {
-  if (use.entry->arguments[0] == '\0') return;
+  const std::string forms = use.entry->arguments;
+  if (forms.empty()) return;
   const size_t from = text_.Position();
   size_t end = script_.find_first_of("\r\n", from);
   if (end == std::string::npos) end = script_.size();
   const size_t first = script_.find_first_not_of(" \t", from);
   if (first >= end || script_[first] != '"') return;
-  if (script_.find('\'', first) < end) return;
-  doubled_.push_back(Doubled{first, end});
+  // The quoted words one after the other, as many as the command takes: a
+  // remark after them keeps its own quotes and apostrophes.
+  const size_t wanted =
+      forms.find('*') == std::string::npos ? forms.size() : std::string::npos;
+  size_t last = first;
+  for (size_t taken = 0; taken < wanted; ++taken) {
+    const size_t open = script_.find_first_not_of(" \t", last);
+    if (open >= end || script_[open] != '"') break;
+    const size_t close = script_.find('"', open + 1);
+    if (close >= end) break;
+    last = close + 1;
+  }
+  // A double quote that is never closed: the rest of the line.
+  if (last == first) last = end;
+  if (script_.find('\'', first) < last) return;
+  doubled_.push_back(Doubled{first, last});
 }
 
 void Walker::CutArguments(CommandUse* use) {
@@ -228,6 +246,7 @@ void Walker::CutArguments(CommandUse* use) {
     from = &line;
   }
   bool ended_by_empty = false;
+  bool lacking = false;
   for (size_t k = 0; k < forms.size(); ++k) {
     const bool repeats = k + 1 < forms.size() && forms[k + 1] == '*';
     if (forms[k] == '*') break;
@@ -242,7 +261,9 @@ void Walker::CutArguments(CommandUse* use) {
         break;
       }
       use->arguments.push_back(std::move(argument));
-      CheckArgument(*use, use->arguments.size() - 1, use->arguments.back());
+      if (!lacking)
+        lacking = !CheckArgument(*use, use->arguments.size() - 1,
+                                 use->arguments.back());
     } while (repeats);
   }
   if (use->entry->line_list) {
@@ -252,7 +273,7 @@ void Walker::CutArguments(CommandUse* use) {
   }
 }
 
-void Walker::CheckArgument(const CommandUse& use, size_t k,
+bool Walker::CheckArgument(const CommandUse& use, size_t k,
                            const Argument& argument) {
   const std::string which =
       "the " + Ordinal(k) + " argument of [" + use.name + "]";
@@ -263,9 +284,18 @@ void Walker::CheckArgument(const CommandUse& use, size_t k,
   const CutSpan& span = argument.span;
   if (!span.opened) {
     // A line list that lacks its value is reported with the list.
-    if (use.entry->line_list) return;
-    findings_->Error(span.from, lacks + ": no quote is left after it");
-    return;
+    if (use.entry->line_list) return true;
+    // The arguments after it find no quote either: one report names them.
+    std::string after;
+    const std::string forms = use.entry->arguments;
+    for (size_t next = k + 1; next < forms.size() && forms[next] != '*';
+         ++next) {
+      const std::string next_meaning = ArgumentMeaning(use.name, next);
+      after += ", and its " + Ordinal(next) +
+               (next_meaning.empty() ? "" : ", " + next_meaning);
+    }
+    findings_->Error(span.from, lacks + after + ": no quote is left after it");
+    return false;
   }
   const size_t mark = argument.form == 'T' ? 3 : 1;
   const std::string skipped =
@@ -276,7 +306,7 @@ void Walker::CheckArgument(const CommandUse& use, size_t k,
                          " skips " + Shortened(Trimmed(skipped)) +
                          " and takes '%%" + argument.text + "%%' from " +
                          OnLine(script_, span.begin));
-    return;
+    return true;
   } else if (skipped.find('[') != std::string::npos) {
     findings_->Error(span.from,
                      lacks + ": updater takes it from " +
@@ -284,6 +314,7 @@ void Walker::CheckArgument(const CommandUse& use, size_t k,
                          ", past the next command, which then misses its "
                          "own: " +
                          Excerpt(argument.text));
+    return false;
   } else if (!IsBlank(skipped)) {
     findings_->Warning(span.from,
                        "text before " + which +
@@ -305,6 +336,7 @@ void Walker::CheckArgument(const CommandUse& use, size_t k,
                                        OnLine(script_, span.end) +
                                        " (a missing quote?)");
   }
+  return true;
 }
 
 void Walker::CheckAfterLastArgument(const CommandUse& use) {

@@ -2,7 +2,7 @@
 # End-to-end: the real updatecheck program on copies of the sample update
 # package: the package as built checks clean; a script with typical
 # mistakes gives its exact report and exit code 2; warnings alone give 0,
-# or 1 with --strict; the usage.
+# or 1 with --strict; the preview's command line; the usage.
 #
 #   updatecheck_e2e.sh UPDATECHECK SAMPLE_PACKAGE
 set -u
@@ -100,10 +100,19 @@ case $out in
   *) fail "an empty package: $out" ;;
 esac
 
-# The preview's command line: a prefix that is not there, and an answer
-# that is neither yes nor no.
+# The preview's command line: a prefix that is not there, a folder that is
+# no prefix (the package named first), an answer that is neither yes nor
+# no, and an answer without a preview.
 run --preview "$sandbox/no-prefix" pkg
 expect "a missing prefix" 2 "updatecheck: the prefix $sandbox/no-prefix does not exist: name the folder of a Wine prefix with the game installed"
+run --preview pkg
+expect "a folder that is no prefix" 2 "updatecheck: pkg is no Wine prefix: it has neither system.reg nor dosdevices; name the folder of a Wine prefix with the game installed"
+run pkg --answer no
+[ "$status" -eq 2 ] || fail "--answer without --preview: exit code $status, expected 2"
+case $out in
+  "updatecheck: --answer goes with --preview"*) ;;
+  *) fail "--answer without --preview: $out" ;;
+esac
 run --preview "$sandbox" pkg --answer maybe
 [ "$status" -eq 2 ] || fail "--answer maybe: exit code $status, expected 2"
 case $out in

@@ -46,9 +46,10 @@ const char kUsage[] =
     "prints the plan in order: values read, boxes shown, files added,\n"
     "replaced and removed, folders made, registry values written, programs\n"
     "that would run (patchcon checks its patch files with -check; a patch\n"
-    "that it refuses stops execorstop, as in the run). --answer gives the answer to [begin]'s question (default\n"
-    "yes). It ends with the exit code that updater would end with, as far\n"
-    "as a run without the programs can tell.\n";
+    "that it refuses stops execorstop, as in the run). --answer gives the\n"
+    "answer to [begin]'s question (default yes). It ends with the exit code\n"
+    "that updater would end with, as far as a run without the programs can\n"
+    "tell.\n";
 
 std::string InFolder(const std::string& folder, const char* name) {
   if (folder.empty()) return name;
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   bool strict = false;
   bool preview = false;
   bool answer_yes = true;
+  bool answered = false;
   std::vector<std::string> operands;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
         return kErrors;
       }
       answer_yes = std::strcmp(answer, "yes") == 0;
+      answered = true;
     } else if (std::strcmp(argv[i], "--strict") == 0) {
       strict = true;
     } else if (argv[i][0] == '-' && argv[i][1] == '-') {
@@ -88,6 +91,13 @@ int main(int argc, char** argv) {
     } else {
       operands.push_back(argv[i]);
     }
+  }
+  if (answered && !preview) {
+    std::fprintf(stderr,
+                 "updatecheck: --answer goes with --preview, which answers "
+                 "[begin]'s question\n\n%s",
+                 kUsage);
+    return kErrors;
   }
   if (preview && (operands.empty() || operands.size() > 2)) {
     std::fprintf(stderr,
