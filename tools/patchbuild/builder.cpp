@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "deltaeng/apply/seam_files.h"
+#include "deltaeng/codec/lzma/block_stream.h"
 #include "deltaeng/encode/lzma_writer.h"
 #include "deltaeng/format/entry_path.h"
 #include "deltaeng/format/patch_format.h"
@@ -195,6 +196,34 @@ struct EntryData {
   bool made = true;
 };
 
+// An added file that fits one block as one LZMA stream, or as it is when
+// that is no larger; a larger one as a block stream.
+bool PackAddedFile(const std::vector<uint8_t>& file, PatchEntry* e, std::vector<uint8_t>* data,
+                   const deltaeng::ParallelFor& parallel) {
+  data->clear();
+  if (file.size() > deltaeng::blocks::kMaxBlock) {
+    e->method = deltaeng::Method::kBlocks;
+    return deltaeng::PackBlocks(file.data(), file.size(), deltaeng::kLzmaModelGeneral, data,
+                                parallel);
+  }
+  if (!deltaeng::PackLzma(file.data(), file.size(), deltaeng::kMaxAddDictionary, data))
+    return false;
+  const bool smaller = data->size() < file.size();
+  e->method = smaller ? deltaeng::Method::kLzma : deltaeng::Method::kPlain;
+  if (!smaller) *data = file;
+  return true;
+}
+
+// Version 3 where an entry needs it, else version 2.
+uint16_t PatchVersion(const deltaeng::PatchTable& table) {
+  for (const PatchEntry& e : table.entries) {
+    if (e.method == deltaeng::Method::kBlocks || e.old_size > deltaeng::kMaxFileSize ||
+        e.new_size > deltaeng::kMaxFileSize)
+      return deltaeng::kPatchVersionBlocks;
+  }
+  return deltaeng::kPatchVersion;
+}
+
 }  // namespace
 
 bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
@@ -251,6 +280,7 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
   const std::string room = deltaeng::EncodePatchHead(table);
   bool written = file.writer().Write(room.data(), room.size());
   ThreadBudget budget(options.threads > 0 ? options.threads : DefaultThreads());
+  const deltaeng::ParallelFor parallel = ParallelOn(budget);
   std::unique_ptr<EntryData> pending;
   TaskGroup making(budget);  // ends before |pending| goes
   auto write_pending = [&]() {
@@ -297,17 +327,14 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
         *error = next->failure;
         return false;
       }
-      next->make = [delta, &e](std::vector<uint8_t>* data) { return delta->Pack(&e, data); };
+      next->make = [delta, &e, parallel](std::vector<uint8_t>* data) {
+        return delta->Pack(&e, data, parallel);
+      };
       ++summary->changed;
     } else if (e.operation == Operation::kAdd) {
       next->failure = "out of memory while compressing " + p.path;
-      next->make = [after = std::move(after), &e](std::vector<uint8_t>* data) {
-        if (!deltaeng::PackLzma(after.data(), after.size(), deltaeng::kMaxAddDictionary, data))
-          return false;
-        const bool smaller = data->size() < after.size();
-        e.method = smaller ? deltaeng::Method::kLzma : deltaeng::Method::kPlain;
-        if (!smaller) *data = after;
-        return true;
+      next->make = [after = std::move(after), &e, parallel](std::vector<uint8_t>* data) {
+        return PackAddedFile(after, &e, data, parallel);
       };
       ++summary->added;
     } else {
@@ -324,7 +351,8 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
     return false;
   }
   summary->patch_bytes = file.size();
-  return file.Finish(deltaeng::EncodePatchHead(table), options.output, error);
+  return file.Finish(deltaeng::EncodePatchHead(table, PatchVersion(table)), options.output,
+                     error);
 }
 
 std::string KeyBelowLocalMachine(const std::string& key) {
