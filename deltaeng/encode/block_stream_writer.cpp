@@ -32,28 +32,63 @@ void InOrder(size_t count, const std::function<void(size_t)>& task) {
   for (size_t i = 0; i < count; ++i) task(i);
 }
 
-bool PackBlocks(const uint8_t* data, size_t size, LzmaModel model, std::vector<uint8_t>* out,
-                const ParallelFor& parallel) {
-  const size_t count = (size + blocks::kMaxBlock - 1) / blocks::kMaxBlock;
+BlockStreamWriter::BlockStreamWriter(LzmaModel model, Writer& out, const ParallelFor& parallel,
+                                     size_t batch)
+    : model_(model), out_(out), parallel_(parallel), batch_(batch > 0 ? batch : 1) {}
+
+bool BlockStreamWriter::Append(const uint8_t* data, size_t size) {
+  const size_t full = batch_ * blocks::kMaxBlock;
+  while (ok_ && size > 0) {
+    const size_t n = std::min(size, full - pending_.size());
+    pending_.insert(pending_.end(), data, data + n);
+    data += n;
+    size -= n;
+    unpacked_ += n;
+    if (pending_.size() == full) ok_ = Pack(batch_);
+  }
+  return ok_;
+}
+
+bool BlockStreamWriter::Finish() {
+  if (ok_ && !pending_.empty())
+    ok_ = Pack((pending_.size() + blocks::kMaxBlock - 1) / blocks::kMaxBlock);
+  return ok_;
+}
+
+bool BlockStreamWriter::Pack(size_t count) {
   std::vector<std::vector<uint8_t>> packed(count);
   std::vector<uint8_t> kinds(count);
   std::atomic<bool> ok{true};
-  parallel(count, [&](size_t i) {
-    const size_t at = i * blocks::kMaxBlock;
-    const size_t n = std::min<size_t>(blocks::kMaxBlock, size - at);
-    if (!PackBlock(data + at, n, model, &packed[i], &kinds[i])) ok = false;
+  auto length = [this](size_t i) {
+    return std::min<size_t>(blocks::kMaxBlock, pending_.size() - i * blocks::kMaxBlock);
+  };
+  parallel_(count, [&](size_t i) {
+    if (!PackBlock(pending_.data() + i * blocks::kMaxBlock, length(i), model_, &packed[i],
+                   &kinds[i]))
+      ok = false;
   });
   if (!ok) return false;
   for (size_t i = 0; i < count; ++i) {
     blocks::BlockHeader header;
     header.kind = kinds[i];
-    header.unpacked = static_cast<uint32_t>(std::min<size_t>(blocks::kMaxBlock, size - i * blocks::kMaxBlock));
+    header.unpacked = static_cast<uint32_t>(length(i));
     header.packed = static_cast<uint32_t>(packed[i].size());
     uint8_t bytes[blocks::kHeaderSize];
     blocks::EncodeBlockHeader(header, bytes);
-    out->insert(out->end(), bytes, bytes + sizeof bytes);
-    out->insert(out->end(), packed[i].begin(), packed[i].end());
+    if (!out_.Write(bytes, sizeof bytes) || !out_.Write(packed[i].data(), packed[i].size()))
+      return false;
+    packed_ += sizeof bytes + packed[i].size();
   }
+  pending_.clear();
+  return true;
+}
+
+bool PackBlocks(const uint8_t* data, size_t size, LzmaModel model, std::vector<uint8_t>* out,
+                const ParallelFor& parallel) {
+  MemoryWriter packed;
+  BlockStreamWriter writer(model, packed, parallel, (size + blocks::kMaxBlock - 1) / blocks::kMaxBlock);
+  if (!writer.Append(data, size) || !writer.Finish()) return false;
+  out->insert(out->end(), packed.bytes.begin(), packed.bytes.end());
   return true;
 }
 

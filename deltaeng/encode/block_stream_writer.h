@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "deltaeng/bytes/byte_io.h"
 #include "deltaeng/encode/lzma_writer.h"
 
 namespace deltaeng {
@@ -20,6 +21,32 @@ using ParallelFor = std::function<void(size_t count, const std::function<void(si
 
 // task(0) to task(count - 1) one after the other, on the caller's thread.
 void InOrder(size_t count, const std::function<void(size_t)>& task);
+
+// Writes a block stream to |out| as its bytes come: each time |batch|
+// blocks are complete it packs them side by side and writes them, so that
+// it holds about twice |batch| blocks, whatever the stream's length.
+class BlockStreamWriter {
+ public:
+  BlockStreamWriter(LzmaModel model, Writer& out, const ParallelFor& parallel, size_t batch);
+  // False when the encoder ran out of memory or |out| failed, then and
+  // after.
+  bool Append(const uint8_t* data, size_t size);
+  // Packs and writes what is left.
+  bool Finish();
+  uint64_t unpacked() const { return unpacked_; }
+  uint64_t packed() const { return packed_; }
+
+ private:
+  bool Pack(size_t blocks_to_pack);
+
+  const LzmaModel model_;
+  Writer& out_;
+  const ParallelFor& parallel_;
+  const size_t batch_;
+  std::vector<uint8_t> pending_;
+  uint64_t unpacked_ = 0, packed_ = 0;
+  bool ok_ = true;
+};
 
 // Appends to *out the block stream of the |size| bytes at |data|. False
 // when the LZMA encoder ran out of memory.

@@ -14,8 +14,10 @@
 #include "platform/error_text.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
+#include "tools/patchbuild/build_file.h"
 #include "tools/patchbuild/entry_delta.h"
 #include "tools/patchbuild/full_path.h"
+#include "tools/patchbuild/large_entries.h"
 #include "tools/patchbuild/task_group.h"
 #include "tools/patchbuild/tree.h"
 
@@ -161,9 +163,8 @@ class PatchFile {
 bool SameContents(const std::string& a, const std::string& b, bool* same,
                   std::string* error) {
   uint32_t code = 0;
-  std::unique_ptr<deltaeng::SeamFileReader> first = deltaeng::SeamFileReader::Open(a, &code);
-  std::unique_ptr<deltaeng::SeamFileReader> second =
-      first ? deltaeng::SeamFileReader::Open(b, &code) : nullptr;
+  std::unique_ptr<BuildFileReader> first = BuildFileReader::Open(a, &code);
+  std::unique_ptr<BuildFileReader> second = first ? BuildFileReader::Open(b, &code) : nullptr;
   if (!second) {
     *error = "cannot open " + (first ? b : a) + platform::ErrorSuffix(code);
     return false;
@@ -213,6 +214,29 @@ bool PackAddedFile(const std::vector<uint8_t>& file, PatchEntry* e, std::vector<
   if (!smaller) *data = file;
   return true;
 }
+
+// The size of a file, and its hash when asked, read through.
+struct FileFacts {
+  uint64_t size = 0, hash = 0;
+};
+
+bool Facts(const std::string& path, bool hash, FileFacts* facts, std::string* error) {
+  uint32_t code = 0;
+  std::unique_ptr<BuildFileReader> file = BuildFileReader::Open(path, &code);
+  if (!file) {
+    *error = "cannot open " + path + platform::ErrorSuffix(code);
+    return false;
+  }
+  facts->size = file->Size();
+  if (hash && !deltaeng::HashFile(*file, &facts->hash)) {
+    *error = "cannot read " + path + ErrorText();
+    return false;
+  }
+  return true;
+}
+
+// Files held whole in memory stay below 2 GiB, as the suffix array needs.
+constexpr uint64_t kLargestInMemory = deltaeng::kMaxFileSize;
 
 // Version 3 where an entry needs it, else version 2.
 uint16_t PatchVersion(const deltaeng::PatchTable& table) {
@@ -303,6 +327,45 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
     const Pair& p = pairs[i];
     PatchEntry& e = table.entries[i];
     if (progress) progress(p.path, i, pairs.size(), 0);
+    auto told = [&](double fraction) {
+      if (progress) progress(p.path, i, pairs.size(), fraction);
+    };
+    FileFacts old_facts, new_facts;
+    if (!p.old_file.empty() && !Facts(p.old_file, false, &old_facts, error)) return false;
+    if (!p.new_file.empty() && !Facts(p.new_file, false, &new_facts, error)) return false;
+    const bool large = e.operation == Operation::kDelta
+                           ? InMemoryNeed(old_facts.size, new_facts.size) > options.memory
+                           : e.operation == Operation::kAdd &&
+                                 new_facts.size > std::min(options.memory / 4, kLargestInMemory);
+    if (large) {
+      // Written right away, after the entry before it.
+      if (!write_pending()) return false;
+      if ((!p.old_file.empty() && !Facts(p.old_file, true, &old_facts, error)) ||
+          (!p.new_file.empty() && !Facts(p.new_file, true, &new_facts, error)))
+        return false;
+      summary->old_bytes += old_facts.size;
+      summary->new_bytes += new_facts.size;
+      e.old_size = old_facts.size;
+      e.old_hash = old_facts.hash;
+      e.new_size = new_facts.size;
+      e.new_hash = new_facts.hash;
+      e.method = deltaeng::Method::kBlocks;
+      LargeEntry large_entry;
+      large_entry.old_file = p.old_file;
+      large_entry.new_file = p.new_file;
+      large_entry.spool = options.output + ".~streams";
+      large_entry.memory = options.memory;
+      large_entry.parallel = parallel;
+      large_entry.progress = told;
+      const uint64_t start = file.size();
+      if (e.operation == Operation::kDelta ? !WriteLargeDelta(large_entry, file.writer(), error)
+                                           : !WriteLargeAdd(large_entry, file.writer(), error))
+        return false;
+      e.data_size = file.size() - start;
+      e.data_offset = e.data_size > 0 ? start : 0;
+      ++(e.operation == Operation::kDelta ? summary->changed : summary->added);
+      continue;
+    }
     std::vector<uint8_t> before, after;
     if (!p.old_file.empty() && !ReadWholeFile(p.old_file, &before, error)) return false;
     if (!p.new_file.empty() && !ReadWholeFile(p.new_file, &after, error)) return false;
@@ -321,9 +384,7 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
     if (e.operation == Operation::kDelta) {
       next->failure = "out of memory while making the delta of " + p.path;
       const auto delta = std::make_shared<EntryDelta>();
-      if (!delta->Choose(before, after, budget, [&](double fraction) {
-            if (progress) progress(p.path, i, pairs.size(), fraction);
-          })) {
+      if (!delta->Choose(before, after, budget, told)) {
         *error = next->failure;
         return false;
       }
@@ -353,6 +414,11 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
   summary->patch_bytes = file.size();
   return file.Finish(deltaeng::EncodePatchHead(table, PatchVersion(table)), options.output,
                      error);
+}
+
+uint64_t InMemoryNeed(uint64_t old_size, uint64_t new_size) {
+  if (old_size > kLargestInMemory || new_size > kLargestInMemory) return UINT64_MAX;
+  return 20 * old_size + 4 * new_size;
 }
 
 std::string KeyBelowLocalMachine(const std::string& key) {
