@@ -17,7 +17,7 @@ constexpr int64_t kBetterBy = 8;
 constexpr uint32_t kMinSampling = 8;
 constexpr size_t kPage = 64 * 1024;
 constexpr size_t kPages = 256;  // a cache of 16 MiB of the old file per chunk
-constexpr uint64_t kIndexPiece = 8 << 20;
+constexpr uint64_t kIndexPiece = 4 << 20;
 constexpr size_t kMostChunksAtOnce = 8;
 // Positions are kept in 40 bits, beside 24 bits of the hash.
 constexpr uint64_t kLargestOld = uint64_t(1) << 40;
@@ -342,17 +342,17 @@ bool BuildIndex(const OpenReader& open_old, uint64_t old_size, int bits,
   return ok;
 }
 
-size_t ChunksAtOnce(uint64_t memory) {
+}  // namespace
+
+size_t BoundedBatch(uint64_t memory) {
   return size_t(std::clamp<uint64_t>(memory / (8 * uint64_t(kChunk)), 1, kMostChunksAtOnce));
 }
-
-}  // namespace
 
 uint64_t BoundedWorkingMemory(uint64_t memory) {
   // Each chunk: its new bytes, its streams and its cache of the old file;
   // the three block stream writers, each a batch pending and packed.
-  return ChunksAtOnce(memory) * (3 * uint64_t(kChunk) + kPages * kPage) +
-         3 * 2 * kMostChunksAtOnce * blocks::kMaxBlock;
+  return BoundedBatch(memory) *
+         (3 * uint64_t(kChunk) + kPages * kPage + 3 * 2 * blocks::kMaxBlock);
 }
 
 uint32_t BoundedSampling(uint64_t old_size, uint64_t memory) {
@@ -376,7 +376,7 @@ bool MatchBounded(const OpenReader& open_old, const OpenReader& open_new,
   if (!BuildIndex(open_old, old_size, bits, options.parallel, &index)) return false;
 
   const uint64_t chunks = (new_size + kChunk - 1) / kChunk;
-  const size_t at_once = ChunksAtOnce(options.memory);
+  const size_t at_once = BoundedBatch(options.memory);
   bool have_last = false;
   compact::Step last;
   int64_t last_end = 0;

@@ -59,8 +59,13 @@ struct BoundedMatch {
   CompactProgress progress;  // told the new bytes matched so far
 };
 
-// The memory that MatchBounded needs besides its index, and the window
-// sampling it picks for an old file of |old_size| bytes within |memory|.
+// How many chunks MatchBounded matches at once within |memory|, and how
+// many blocks each of the sink's three block stream writers should pack
+// at once (BlockStreamWriter's batch): 1 to 8.
+size_t BoundedBatch(uint64_t memory);
+// The memory that MatchBounded and its sink need besides the index, and the
+// window sampling it picks for an old file of |old_size| bytes within
+// |memory|.
 uint64_t BoundedWorkingMemory(uint64_t memory);
 uint32_t BoundedSampling(uint64_t old_size, uint64_t memory);
 

@@ -16,8 +16,6 @@
 namespace patchbuild {
 namespace {
 
-// Blocks packed side by side at a time, for each stream.
-constexpr size_t kBatch = 8;
 constexpr size_t kCopyPiece = 1 << 20;
 
 deltaeng::OpenReader Opener(const std::string& path) {
@@ -40,8 +38,8 @@ bool Copy(deltaeng::Reader& from, deltaeng::Writer& out) {
 // The three streams, each packed into a block stream spooled to a file.
 class Spool : public deltaeng::CompactSink {
  public:
-  Spool(const std::string& base, const deltaeng::ParallelFor& parallel)
-      : base_(base), parallel_(parallel) {}
+  Spool(const std::string& base, const deltaeng::ParallelFor& parallel, size_t batch)
+      : base_(base), parallel_(parallel), batch_(batch) {}
   ~Spool() override {
     for (int i = 0; i < deltaeng::compact::kStreams; ++i) {
       writers_[i].reset();
@@ -63,7 +61,7 @@ class Spool : public deltaeng::CompactSink {
       }
       paths_[i] = path;
       writers_[i] = std::make_unique<deltaeng::BlockStreamWriter>(
-          deltaeng::CompactStreamModel(i), *files_[i], parallel_, kBatch);
+          deltaeng::CompactStreamModel(i), *files_[i], parallel_, batch_);
     }
     return true;
   }
@@ -106,6 +104,7 @@ class Spool : public deltaeng::CompactSink {
 
   const std::string base_;
   const deltaeng::ParallelFor& parallel_;
+  const size_t batch_;
   std::string paths_[deltaeng::compact::kStreams];
   std::unique_ptr<deltaeng::SeamFileWriter> files_[deltaeng::compact::kStreams];
   std::unique_ptr<deltaeng::BlockStreamWriter> writers_[deltaeng::compact::kStreams];
@@ -114,7 +113,7 @@ class Spool : public deltaeng::CompactSink {
 }  // namespace
 
 bool WriteLargeDelta(const LargeEntry& entry, deltaeng::Writer& out, std::string* error) {
-  Spool spool(entry.spool, entry.parallel);
+  Spool spool(entry.spool, entry.parallel, deltaeng::BoundedBatch(entry.memory));
   if (!spool.Create(error)) return false;
   deltaeng::BoundedMatch options;
   options.memory = entry.memory;
@@ -139,8 +138,9 @@ bool WriteLargeAdd(const LargeEntry& entry, deltaeng::Writer& out, std::string* 
     *error = "cannot open " + entry.new_file + platform::ErrorSuffix(code);
     return false;
   }
-  deltaeng::BlockStreamWriter writer(deltaeng::kLzmaModelGeneral, out, entry.parallel, kBatch);
-  std::vector<uint8_t> piece(kBatch * deltaeng::blocks::kMaxBlock);
+  const size_t batch = deltaeng::BoundedBatch(entry.memory);
+  deltaeng::BlockStreamWriter writer(deltaeng::kLzmaModelGeneral, out, entry.parallel, batch);
+  std::vector<uint8_t> piece(batch * deltaeng::blocks::kMaxBlock);
   for (uint64_t at = 0; at < file->Size();) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(piece.size(), file->Size() - at));
     if (!file->ReadAt(at, piece.data(), n)) {

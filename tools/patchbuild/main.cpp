@@ -54,7 +54,7 @@ std::string Size(uint64_t bytes) {
   return text;
 }
 
-// A number of bytes with a suffix K, M or G (KiB, MiB, GiB), from 64 MiB on.
+// A number of bytes with a suffix K, M or G (KiB, MiB, GiB), from 256 MiB on.
 bool MemorySize(const std::string& text, uint64_t* bytes) {
   char* end = nullptr;
   const unsigned long long n = std::strtoull(text.c_str(), &end, 10);
@@ -66,7 +66,7 @@ bool MemorySize(const std::string& text, uint64_t* bytes) {
                     : suffix.empty() ? 0 : -1;
   if (shift < 0 || n > (uint64_t(1) << 44) >> shift) return false;
   *bytes = uint64_t(n) << shift;
-  return *bytes >= (uint64_t(64) << 20);
+  return *bytes >= (uint64_t(256) << 20);
 }
 
 }  // namespace
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     options.threads = static_cast<unsigned>(n);
   }
   if (memory_given && !MemorySize(memory, &options.memory))
-    return Usage("--memory takes a size from 64M on, such as 512M or 4G");
+    return Usage("--memory takes a size from 256M on, such as 512M or 4G");
   if (options.product.empty()) return Usage("--product is required");
   options.old_path = names[0];
   options.new_path = names[1];
