@@ -8,12 +8,14 @@
 #include "deltaeng/apply/engine.h"
 #include "deltaeng/apply/engine_test_callback.h"
 #include "deltaeng/bytes/byte_io.h"
+#include "deltaeng/decode/entry_data.h"
 #include "deltaeng/format/patch_reader.h"
 #include "deltaeng/testing/test_data.h"
 #include "platform/conformance/sandbox.h"
 #include "platform/file_system.h"
 #include "platform/file_system_wrapper.h"
 #include "platform/last_error.h"
+#include "tools/patchbuild/build_file.h"
 
 namespace patchbuild {
 namespace {
@@ -305,6 +307,76 @@ TEST_F(BuilderTest, BuildsFromTwoFiles) {
                                 deltaeng::TestCallback), 0) << script.all();
   deltaeng::UseScript(nullptr);
   EXPECT_EQ(box_.ReadText("game\\Bin\\Game.exe"), box_.ReadText("new\\Game.exe"));
+}
+
+// Writes a sparse file of |size| bytes through the seam: zeros but for
+// |pieces| (offset and bytes, in increasing order). False when the seam
+// cannot move so far (its calls carry 32 bits on Windows for now).
+bool WriteSparse(const std::string& path, uint64_t size,
+                 const std::vector<std::pair<uint64_t, std::string>>& pieces) {
+  platform::FileSystem& files = platform::Files();
+  const platform::Handle file = files.CreateFile(path, platform::kGenericWrite, 0,
+                                                 platform::kCreateAlways,
+                                                 platform::kFileAttributeNormal);
+  if (file == platform::kInvalidHandle) return false;
+  uint64_t at = 0;
+  bool ok = true;
+  auto write_at = [&](uint64_t offset, const std::string& bytes) {
+    for (; ok && at != offset;) {
+      const int32_t step = static_cast<int32_t>(std::min<uint64_t>(offset - at, 0x7FFFFFFF));
+      ok = files.SetFilePointer(file, step, platform::kFileCurrent) ==
+           static_cast<uint32_t>(at + step);
+      at += step;
+    }
+    uint32_t written = 0;
+    ok = ok && files.WriteFile(file, bytes.data(), static_cast<uint32_t>(bytes.size()), &written) &&
+         written == bytes.size();
+    at += bytes.size();
+  };
+  for (const auto& [offset, bytes] : pieces) write_at(offset, bytes);
+  if (at < size) write_at(size - 1, std::string(1, '\0'));
+  return files.CloseHandle(file) && ok;
+}
+
+// An old file of more than 4 GiB: the delta finds and copies bytes beyond
+// 4 GiB, with seeks of more than 32 bits, and the decoder applies it. The
+// engine reads files through the seam's 32-bit calls for now, so the
+// decoder runs here, in the process, on the builder's reader.
+TEST_F(BuilderTest, PatchesFromAFileLargerThan4GiB) {
+  const uint64_t old_size = (uint64_t(17) << 28) + 123;  // 4.25 GiB and a bit
+  const uint64_t far = (uint64_t(4) << 30) + 7;
+  const std::string near_bytes = Random(1 << 20, 10), far_bytes = Random(1 << 20, 11);
+  if (!WriteSparse(box_.Path("huge.old"), old_size, {{1 << 30, near_bytes}, {far, far_bytes}}))
+    GTEST_SKIP() << "the seam cannot reach 4 GiB in a file on this backend";
+  const std::string new_file = Edited(far_bytes, 12) + near_bytes + Random(5000, 13);
+  box_.WriteText("huge.new", new_file);
+  options_.old_path = box_.Path("huge.old");
+  options_.new_path = box_.Path("huge.new");
+  options_.file_name = "huge.dat";
+  options_.memory = uint64_t(256) << 20;
+  BuildSummary summary;
+  std::string error;
+  ASSERT_TRUE(BuildPatchFile(options_, {}, &summary, &error)) << error;
+  EXPECT_LT(summary.patch_bytes, 200000u);  // both pieces found
+
+  const std::string patch = box_.ReadText("update.pat");
+  EXPECT_EQ(patch[8], deltaeng::kPatchVersionBlocks);
+  deltaeng::MemoryReader reader(patch.data(), patch.size());
+  deltaeng::PatchTable table;
+  ASSERT_TRUE(deltaeng::ReadPatchTable(reader, &table).ok());
+  ASSERT_EQ(table.entries.size(), 1u);
+  const deltaeng::PatchEntry& e = table.entries[0];
+  EXPECT_EQ(e.method, deltaeng::Method::kBlocks);
+  EXPECT_EQ(e.old_size, old_size);
+  uint32_t code = 0;
+  std::unique_ptr<BuildFileReader> old_file = BuildFileReader::Open(options_.old_path, &code);
+  ASSERT_TRUE(old_file) << code;
+  ASSERT_EQ(old_file->Size(), old_size);
+  deltaeng::SliceReader data(reader, e.data_offset, e.data_size);
+  deltaeng::MemoryWriter out;
+  const deltaeng::Status status = deltaeng::DecodeEntryData(e, data, *old_file, out);
+  ASSERT_TRUE(status.ok()) << status.message;
+  EXPECT_TRUE(out.bytes == std::vector<uint8_t>(new_file.begin(), new_file.end()));
 }
 
 }  // namespace
