@@ -2,27 +2,51 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "deltaeng/codec/lzma/block_stream.h"
 
 namespace deltaeng {
 namespace {
 
+// Bytes whose order-0 entropy is at least this many bits of 8 look packed
+// already (compressed sounds and textures): only a sample of them is tried.
+constexpr double kPackedLooking = 7.97;
+constexpr size_t kSample = 256 * 1024;
+
+double BitsPerByte(const uint8_t* data, size_t size) {
+  uint64_t counts[256] = {};
+  for (size_t i = 0; i < size; ++i) ++counts[data[i]];
+  double bits = 0;
+  for (uint64_t c : counts) {
+    if (c > 0) bits -= double(c) * std::log2(double(c) / double(size));
+  }
+  return size > 0 ? bits / double(size) : 0;
+}
+
 // Sets *packed to the block's bytes as the stream holds them, and *kind to
-// how. A quick packing first: a block that it cannot shrink (data packed
-// already) is stored without the slow one.
+// how. A block that looks packed already is stored when a quick packing
+// of its first 256 KiB saves less than 2% of them; any other is packed and
+// stored when that is no smaller.
 bool PackBlock(const uint8_t* data, size_t size, LzmaModel model, std::vector<uint8_t>* packed,
                uint8_t* kind) {
-  if (!PackLzma(data, size, blocks::kMaxDictionary, packed, model, LzmaEffort::kQuick))
+  *kind = blocks::kStored;
+  if (BitsPerByte(data, size) >= kPackedLooking) {
+    const size_t sample = std::min(size, kSample);
+    if (!PackLzma(data, sample, blocks::kMaxDictionary, packed, model, LzmaEffort::kQuick))
+      return false;
+    if (packed->size() >= sample - sample / 50) {
+      packed->assign(data, data + size);
+      return true;
+    }
+  }
+  if (!PackLzma(data, size, blocks::kMaxDictionary, packed, model, LzmaEffort::kBest))
     return false;
-  if (packed->size() < size &&
-      !PackLzma(data, size, blocks::kMaxDictionary, packed, model, LzmaEffort::kBest))
-    return false;
-  *kind = blocks::kLzma;
   if (packed->size() >= size) {
     packed->assign(data, data + size);
-    *kind = blocks::kStored;
+    return true;
   }
+  *kind = blocks::kLzma;
   return true;
 }
 

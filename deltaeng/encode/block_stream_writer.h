@@ -1,6 +1,7 @@
 // Packs bytes into a block stream (FORMAT.md, "Block streams"): blocks of
 // 4 MiB (the last one shorter), each packed with LZMA on its own, or
-// stored as it is when LZMA does not make it smaller. The blocks do not
+// stored as it is when LZMA does not make it smaller (or, for bytes that
+// look packed already, when it does not shrink a sample of them). The blocks do not
 // depend on each other, so they are packed side by side when the caller
 // gives threads, and the stream is the same whatever their number.
 #pragma once

@@ -309,6 +309,56 @@ TEST_F(BuilderTest, BuildsFromTwoFiles) {
   EXPECT_EQ(box_.ReadText("game\\Bin\\Game.exe"), box_.ReadText("new\\Game.exe"));
 }
 
+// Files whose delta would need more than the budget: matched in bounded
+// memory, written as method 3 in version 3, the same on any number of
+// threads, and applied by the engine; an added file larger than a quarter
+// of the budget is packed as it is read.
+TEST_F(BuilderTest, FilesBeyondTheBudgetAreMatchedInBoundedMemory) {
+  const std::string archive = Random(14 << 20, 20);
+  std::string edited = archive;
+  edited.insert(5 << 20, Random(300000, 21));
+  edited.erase(9 << 20, 200000);
+  for (size_t at = 1000; at < edited.size(); at += 1 << 20) edited[at] ^= 0x55;
+  for (const char* side : {"old", "game"}) box_.WriteText(std::string(side) + "\\Data\\main.pak", archive);
+  box_.WriteText("new\\Data\\main.pak", edited);
+  const std::string movie = Random(65 << 20, 22);  // packed already: stored as it is
+  box_.WriteText("new\\Data\\Added\\movie.bin", movie);
+  options_.memory = uint64_t(256) << 20;
+  BuildSummary summary;
+  std::string error;
+  ASSERT_TRUE(BuildPatchFile(options_, {}, &summary, &error)) << error;
+  EXPECT_EQ(summary.changed, 2u);
+  EXPECT_EQ(summary.added, 2u);
+  EXPECT_LT(summary.patch_bytes, movie.size() + 1000000);  // the movie and the archive's edits
+
+  const std::string patch = box_.ReadText("update.pat");
+  EXPECT_EQ(patch[8], deltaeng::kPatchVersionBlocks);
+  deltaeng::MemoryReader reader(patch.data(), patch.size());
+  deltaeng::PatchTable table;
+  ASSERT_TRUE(deltaeng::ReadPatchTable(reader, &table).ok());
+  for (const char* path : {"Data\\main.pak", "Data\\Added\\movie.bin"}) {
+    const auto entry = std::find_if(table.entries.begin(), table.entries.end(),
+                                    [&](const deltaeng::PatchEntry& x) { return x.path == path; });
+    ASSERT_NE(entry, table.entries.end()) << path;
+    EXPECT_EQ(entry->method, deltaeng::Method::kBlocks) << path;
+  }
+  for (unsigned threads : {1u, 8u}) {
+    options_.threads = threads;
+    options_.output = box_.Path("threads.pat");
+    ASSERT_TRUE(BuildPatchFile(options_, {}, &summary, &error)) << error;
+    EXPECT_TRUE(box_.ReadText("threads.pat") == patch) << threads << " threads";
+  }
+
+  deltaeng::CallbackScript script;
+  deltaeng::UseScript(&script);
+  EXPECT_EQ(deltaeng::RunEngine(" \"" + box_.Path("update.pat") + "\" \"" + box_.Path("game") + "\"",
+                                deltaeng::TestCallback), 0) << script.all();
+  deltaeng::UseScript(nullptr);
+  for (const char* file : {"Game.exe", "Data\\main.pak", "Data\\Added\\movie.bin"})
+    EXPECT_TRUE(box_.ReadText(std::string("game\\") + file) ==
+                box_.ReadText(std::string("new\\") + file)) << file;
+}
+
 // Writes a sparse file of |size| bytes through the seam: zeros but for
 // |pieces| (offset and bytes, in increasing order). False when the seam
 // cannot move so far (its calls carry 32 bits on Windows for now).
