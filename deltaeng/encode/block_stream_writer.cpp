@@ -12,6 +12,10 @@ namespace {
 // Bytes whose order-0 entropy is at least this many bits of 8 look packed
 // already (compressed sounds and textures): only a sample of them is tried.
 constexpr double kPackedLooking = 7.97;
+// Bytes of less than this many bits each are mostly runs (the difference
+// stream of a delta, where most copied bytes are equal), packed with
+// LzmaEffort::kRuns.
+constexpr double kRunsLooking = 1.0;
 constexpr size_t kSample = 256 * 1024;
 
 double BitsPerByte(const uint8_t* data, size_t size) {
@@ -26,12 +30,13 @@ double BitsPerByte(const uint8_t* data, size_t size) {
 
 // Sets *packed to the block's bytes as the stream holds them, and *kind to
 // how. A block that looks packed already is stored when a quick packing
-// of its first 256 KiB saves less than 2% of them; any other is packed and
-// stored when that is no smaller.
+// of its first 256 KiB saves less than 2% of them; any other is packed
+// and stored when that is no smaller.
 bool PackBlock(const uint8_t* data, size_t size, LzmaModel model, std::vector<uint8_t>* packed,
                uint8_t* kind) {
   *kind = blocks::kStored;
-  if (BitsPerByte(data, size) >= kPackedLooking) {
+  const double bits = BitsPerByte(data, size);
+  if (bits >= kPackedLooking) {
     const size_t sample = std::min(size, kSample);
     if (!PackLzma(data, sample, blocks::kMaxDictionary, packed, model, LzmaEffort::kQuick))
       return false;
@@ -40,7 +45,8 @@ bool PackBlock(const uint8_t* data, size_t size, LzmaModel model, std::vector<ui
       return true;
     }
   }
-  if (!PackLzma(data, size, blocks::kMaxDictionary, packed, model, LzmaEffort::kBest))
+  if (!PackLzma(data, size, blocks::kMaxDictionary, packed, model,
+                bits < kRunsLooking ? LzmaEffort::kRuns : LzmaEffort::kBest))
     return false;
   if (packed->size() >= size) {
     packed->assign(data, data + size);
