@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "deltaeng/codec/lzma/block_stream.h"
+#include "deltaeng/encode/match_steps.h"
 #include "deltaeng/methods/compact/compact_format.h"
 
 namespace deltaeng {
@@ -251,61 +252,20 @@ class ChunkMatcher {
     return false;
   }
 
-  // Ends the step from (last_scan, last_match) at the match (scan, match),
-  // as the suffix-array matcher does: the old alignment grown forward, new
-  // bytes, and the next match grown backward (its length left in back_).
+  // Ends the step from (last_scan, last_match) at the match (scan, match)
+  // as the suffix-array matcher does, leaving in back_ how far the match
+  // was grown backward; the last one is kept apart.
   void Emit(int64_t last_scan, int64_t last_match, int64_t scan, int64_t match, bool last) {
-    const int64_t old_size = old_.size();
-    int64_t forward = 0;
-    for (int64_t i = 0, agree = 0, best = 0;
-         last_scan + i < scan && last_match + i < old_size;) {
-      if (old_.At(last_match + i) == new_[last_scan + i]) ++agree;
-      ++i;
-      if (agree * 2 - i > best * 2 - forward) {
-        best = agree;
-        forward = i;
-      }
-    }
-    back_ = 0;
-    if (!last) {
-      for (int64_t i = 1, agree = 0, best = 0; scan >= last_scan + i && match >= i; ++i) {
-        if (old_.At(match - i) == new_[scan - i]) ++agree;
-        if (agree * 2 - i > best * 2 - back_) {
-          best = agree;
-          back_ = i;
-        }
-      }
-    }
-    if (last_scan + forward > scan - back_) {
-      const int64_t overlap = last_scan + forward - (scan - back_);
-      int64_t score = 0, best = 0, keep = 0;
-      for (int64_t i = 0; i < overlap; ++i) {
-        if (new_[last_scan + forward - overlap + i] ==
-            old_.At(last_match + forward - overlap + i))
-          ++score;
-        if (new_[scan - back_ + i] == old_.At(match - back_ + i)) --score;
-        if (score > best) {
-          best = score;
-          keep = i + 1;
-        }
-      }
-      forward += keep - overlap;
-      back_ -= keep;
-    }
-    CompactStreams& streams = out_.streams;
-    for (int64_t i = 0; i < forward; ++i)
-      streams.difference.push_back(uint8_t(new_[last_scan + i] - old_.At(last_match + i)));
-    streams.extra.insert(streams.extra.end(), new_ + last_scan + forward, new_ + scan - back_);
-    compact::Step step;
-    step.copy = uint64_t(forward);
-    step.extra = uint64_t(scan - back_ - (last_scan + forward));
+    OldCache& old = old_;
+    const EndedStep ended = EndStep([&old](int64_t i) { return old.At(i); }, old_.size(), new_,
+                                    last_scan, last_match, scan, match, last, &out_.streams);
+    back_ = ended.back;
     if (last) {
-      out_.last = step;
-      out_.end_old = last_match + forward;
-      return;
+      out_.last = ended.step;
+      out_.end_old = last_match + int64_t(ended.step.copy);
+    } else {
+      compact::PutStep(ended.step, &out_.streams.control);
     }
-    step.seek = (match - back_) - (last_match + forward);
-    compact::PutStep(step, &streams.control);
   }
 
   OldCache& old_;
