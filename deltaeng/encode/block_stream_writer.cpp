@@ -9,14 +9,16 @@
 namespace deltaeng {
 namespace {
 
-// Bytes whose order-0 entropy is at least this many bits of 8 look packed
-// already (compressed sounds and textures): only a sample of them is tried.
+// Bytes whose order-0 entropy is at least this many bits of 8 in every
+// slice of 64 KiB look packed already (compressed sounds and textures):
+// only a sample of them is tried.
 constexpr double kPackedLooking = 7.97;
+constexpr size_t kSlice = 64 * 1024;
+constexpr size_t kSample = 256 * 1024;
 // Bytes of less than this many bits each are mostly runs (the difference
 // stream of a delta, where most copied bytes are equal), packed with
 // LzmaEffort::kRuns.
 constexpr double kRunsLooking = 1.0;
-constexpr size_t kSample = 256 * 1024;
 
 double BitsPerByte(const uint8_t* data, size_t size) {
   uint64_t counts[256] = {};
@@ -28,6 +30,19 @@ double BitsPerByte(const uint8_t* data, size_t size) {
   return size > 0 ? bits / double(size) : 0;
 }
 
+// The entropy of the whole, and whether each slice looks packed.
+double Entropy(const uint8_t* data, size_t size, bool* packed_looking) {
+  *packed_looking = true;
+  double bits = 0;
+  for (size_t at = 0; at < size; at += kSlice) {
+    const size_t n = std::min(kSlice, size - at);
+    const double slice = BitsPerByte(data + at, n);
+    bits += slice * double(n);
+    if (slice < kPackedLooking) *packed_looking = false;
+  }
+  return size > 0 ? bits / double(size) : 0;
+}
+
 // Sets *packed to the block's bytes as the stream holds them, and *kind to
 // how. A block that looks packed already is stored when a quick packing
 // of its first 256 KiB saves less than 2% of them; any other is packed
@@ -35,8 +50,9 @@ double BitsPerByte(const uint8_t* data, size_t size) {
 bool PackBlock(const uint8_t* data, size_t size, LzmaModel model, std::vector<uint8_t>* packed,
                uint8_t* kind) {
   *kind = blocks::kStored;
-  const double bits = BitsPerByte(data, size);
-  if (bits >= kPackedLooking) {
+  bool packed_looking = false;
+  const double bits = Entropy(data, size, &packed_looking);
+  if (packed_looking) {
     const size_t sample = std::min(size, kSample);
     if (!PackLzma(data, sample, blocks::kMaxDictionary, packed, model, LzmaEffort::kQuick))
       return false;

@@ -54,7 +54,8 @@ std::string Size(uint64_t bytes) {
   return text;
 }
 
-// A number of bytes with a suffix K, M or G (KiB, MiB, GiB), from 256 MiB on.
+// A number of bytes with a suffix K, M or G (KiB, MiB, GiB), from 256 MiB
+// on, and at most 2 GiB where the address space has 32 bits.
 bool MemorySize(const std::string& text, uint64_t* bytes) {
   char* end = nullptr;
   const unsigned long long n = std::strtoull(text.c_str(), &end, 10);
@@ -66,7 +67,8 @@ bool MemorySize(const std::string& text, uint64_t* bytes) {
                     : suffix.empty() ? 0 : -1;
   if (shift < 0 || n > (uint64_t(1) << 44) >> shift) return false;
   *bytes = uint64_t(n) << shift;
-  return *bytes >= (uint64_t(256) << 20);
+  const uint64_t most = sizeof(void*) >= 8 ? uint64_t(1) << 44 : uint64_t(2) << 30;
+  return *bytes >= (uint64_t(256) << 20) && *bytes <= most;
 }
 
 }  // namespace
@@ -89,8 +91,10 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (argument == "--version") {
-      std::printf("patchbuild 1.0, writing patch files of format version %u\n",
-                  static_cast<unsigned>(deltaeng::kPatchVersion));
+      std::printf("patchbuild 1.0, writing patch files of format version %u (%u where a file "
+                  "is packed in blocks or has 2 GiB or more)\n",
+                  static_cast<unsigned>(deltaeng::kPatchVersion),
+                  static_cast<unsigned>(deltaeng::kPatchVersionBlocks));
       return 0;
     } else if (argument == "--quiet") {
       quiet = true;
@@ -131,7 +135,8 @@ int main(int argc, char** argv) {
     options.threads = static_cast<unsigned>(n);
   }
   if (memory_given && !MemorySize(memory, &options.memory))
-    return Usage("--memory takes a size from 256M on, such as 512M or 4G");
+    return Usage("--memory takes a size from 256M on, such as 512M or 4G (at most 2G in a "
+                 "32-bit patchbuild)");
   if (options.product.empty()) return Usage("--product is required");
   options.old_path = names[0];
   options.new_path = names[1];
