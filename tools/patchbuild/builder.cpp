@@ -215,9 +215,11 @@ bool PackAddedFile(const std::vector<uint8_t>& file, PatchEntry* e, std::vector<
   return true;
 }
 
-// The size of a file, and its hash when asked, read through.
+// The size of a file, whether it starts as a program does (PE or ELF),
+// and its hash when asked, read through.
 struct FileFacts {
   uint64_t size = 0, hash = 0;
+  bool program = false;
 };
 
 bool Facts(const std::string& path, bool hash, FileFacts* facts, std::string* error) {
@@ -228,6 +230,12 @@ bool Facts(const std::string& path, bool hash, FileFacts* facts, std::string* er
     return false;
   }
   facts->size = file->Size();
+  char start[4] = {};
+  if (file->Size() >= sizeof start && !file->ReadAt(0, start, sizeof start)) {
+    *error = "cannot read " + path + ErrorText();
+    return false;
+  }
+  facts->program = (start[0] == 'M' && start[1] == 'Z') || std::string(start, 4) == "\x7f" "ELF";
   if (hash && !deltaeng::HashFile(*file, &facts->hash)) {
     *error = "cannot read " + path + ErrorText();
     return false;
@@ -237,6 +245,11 @@ bool Facts(const std::string& path, bool hash, FileFacts* facts, std::string* er
 
 // Files held whole in memory stay below 2 GiB, as the suffix array needs.
 constexpr uint64_t kLargestInMemory = deltaeng::kMaxFileSize;
+// Data files (not programs, which gain from the x86 transforms) from this
+// size on are matched in bounded memory whatever the budget: as tight
+// within a few tenths of a percent on archives and the like, and many
+// times as fast as the suffix array.
+constexpr uint64_t kBoundedFrom = 16 << 20;
 
 // Version 3 where an entry needs it, else version 2.
 uint16_t PatchVersion(const deltaeng::PatchTable& table) {
@@ -334,7 +347,9 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
     if (!p.old_file.empty() && !Facts(p.old_file, false, &old_facts, error)) return false;
     if (!p.new_file.empty() && !Facts(p.new_file, false, &new_facts, error)) return false;
     const bool large = e.operation == Operation::kDelta
-                           ? InMemoryNeed(old_facts.size, new_facts.size) > options.memory
+                           ? InMemoryNeed(old_facts.size, new_facts.size) > options.memory ||
+                                 (old_facts.size >= kBoundedFrom && !old_facts.program &&
+                                  !new_facts.program)
                            : e.operation == Operation::kAdd &&
                                  new_facts.size > std::min(options.memory / 4, kLargestInMemory);
     if (large) {
