@@ -92,12 +92,17 @@ TEST_F(EndToEnd, PatchconAppliesWhatPatchbuildMakes) {
       << Text("err");
   EXPECT_EQ(Text("out").rfind("Wrote update.pat: 2 changed, 1 added, 1 deleted, 1 unchanged; ", 0),
             0u) << Text("out");
+  // A program of the stand-in stays one.
+  fs::permissions(folder_ / "game/Game.exe", fs::perms(0755));
   ASSERT_EQ(Run(std::string(PATCHCON_PROGRAM) + " update.pat game"), 0) << Text("out") << Text("err");
   EXPECT_EQ(Read("game"), new_);
+  EXPECT_EQ(fs::status(folder_ / "game/Game.exe").permissions(), fs::perms(0755));
   const std::string out = Text("out");
   EXPECT_NE(out.find("Game.exe -> game\\Game.exe (sRb)\n"), std::string::npos) << out;
   EXPECT_NE(out.find("readme.txt -> NULL (sRb)\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("Patch complete: 2 changed, 1 added, 1 deleted, 0 already up to date.\n"),
+  EXPECT_NE(out.find("Data\\same.txt -> game\\Data\\same.txt (Srb)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Patch complete: 2 changed, 1 added, 1 deleted, 0 already up to date, "
+                     "1 unchanged.\n"),
             std::string::npos) << out;
 
   ASSERT_EQ(Run(std::string(PATCHCON_PROGRAM) + " update.pat game"), 0) << Text("out");
@@ -228,6 +233,90 @@ TEST_F(EndToEnd, PatchconKilledAtAnyMomentLeavesFilesOldOrNewAndTheNextRunFinish
         << "seed " << seed << "\n" << Text("out");
     EXPECT_TRUE(Read("game") == after) << "seed " << seed;
   }
+}
+
+// Two patchcon runs on one game: the second, started while the first
+// builds its new files, waits a little, then refuses and touches nothing
+// of the first run, which then finishes.
+TEST_F(EndToEnd, ASecondPatchconOnTheSameGameWaitsThenRefuses) {
+  ASSERT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --product Game old new update.pat"), 0)
+      << Text("err");
+  const std::string patch = Text("update.pat");
+  // The first run reads the patch from a pipe: given its table only, it
+  // waits for the data of its first new file, its lock and journal made.
+  const size_t table = static_cast<uint8_t>(patch[12]) | static_cast<uint8_t>(patch[13]) << 8 |
+                       static_cast<uint8_t>(patch[14]) << 16;
+  const size_t head = 16 + table + 8;
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+  posix_spawn_file_actions_addclose(&actions, input[1]);
+  posix_spawn_file_actions_addopen(&actions, 1, (folder_ / "first").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  const std::string program = PATCHCON_PROGRAM, game = (folder_ / "game").string();
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-"),
+                  const_cast<char*>(game.c_str()), nullptr};
+  pid_t first = 0;
+  ASSERT_EQ(posix_spawn(&first, program.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(input[0]);
+  ASSERT_EQ(write(input[1], patch.data(), head), static_cast<ssize_t>(head));
+  const fs::path building = folder_ / "game/Data/main.pak.~new";
+  for (int i = 0; i < 1000 && !fs::exists(building); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(building)) << Text("first");
+  ASSERT_TRUE(fs::exists(folder_ / "game/DELTAENG.~journal"));
+  const Tree during = Read("game");
+
+  EXPECT_EQ(Run(std::string(PATCHCON_PROGRAM) + " update.pat game"), 71) << Text("out");
+  EXPECT_NE(Text("out").find("Error: the game in game is in use by another patch run, which "
+                             "holds its lock game\\DELTAENG.~lock; wait until that run has "
+                             "ended, then try again. Nothing was changed.\n"),
+            std::string::npos) << Text("out");
+  EXPECT_TRUE(Read("game") == during);
+
+  const size_t rest = patch.size() - head;
+  EXPECT_EQ(write(input[1], patch.data() + head, rest), static_cast<ssize_t>(rest));
+  close(input[1]);
+  int status = 0;
+  waitpid(first, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Text("first");
+  EXPECT_TRUE(Read("game") == new_);
+}
+
+// On a file system too small for the new versions beside the old ones,
+// the patch is refused before anything changes, with the sizes.
+TEST_F(EndToEnd, PatchconRefusesADiskWithoutRoomForTheNewVersions) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  const fs::path small = folder_ / "small";
+  fs::create_directories(small);
+  if (std::system(("mount -t tmpfs -o size=2m tmpfs '" + small.string() + "'").c_str()) != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  struct Unmount {
+    fs::path path;
+    ~Unmount() { std::system(("umount '" + path.string() + "'").c_str()); }
+  } unmount{small};
+  const std::string pak = Random(1200000, 5);
+  const Tree before = {{"Data/big.pak", pak}, {"readme.txt", "old readme"}};
+  const Tree after = {{"Data/big.pak", EditedText(pak, 6)}, {"readme.txt", "new readme"}};
+  Lay("old", before);
+  Lay("new", after);
+  Lay("small/game", before);
+  ASSERT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --product Game old new update.pat"), 0)
+      << Text("err");
+  EXPECT_EQ(Run(std::string(PATCHCON_PROGRAM) + " update.pat small/game"), 73) << Text("out");
+  const std::string out = Text("out");
+  EXPECT_NE(out.find("Error: the disk of small/game has too little room: the disk is full "
+                     "(error 112): the new versions of the files, built beside the old ones, "
+                     "and the journal need "),
+            std::string::npos) << out;
+  EXPECT_NE(out.find(" bytes are free. Make room on the disk and try again; nothing was "
+                     "changed.\n"),
+            std::string::npos) << out;
+  EXPECT_TRUE(Read("small/game") == before);
 }
 
 TEST_F(EndToEnd, PatchbuildExplainsItself) {

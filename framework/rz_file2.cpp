@@ -104,7 +104,7 @@ uint32_t cRZFile2::GetPosition() const {
 
 uint32_t cRZFile2::GetLength() {
   if (!open_) return kInvalid;
-  const uint32_t size = platform::Files().GetFileSize(handle_);
+  const uint32_t size = platform::Files().GetFileSize(handle_, nullptr);
   if (pending_ != 0 && size != kInvalid && logical_position_ > size) {
     return logical_position_;
   }
@@ -116,7 +116,7 @@ bool cRZFile2::SetLength(uint32_t length) {
   read_window_length_ = 0;
   bool result = WriteOut() != WriteOutcome::kDropped;
   platform::FileSystem& files = platform::Files();
-  if (files.SetFilePointer(handle_, static_cast<int32_t>(length),
+  if (files.SetFilePointer(handle_, static_cast<int32_t>(length), nullptr,
                            platform::kFileBegin) ==
           platform::kInvalidSetFilePointer ||
       !files.SetEndOfFile(handle_)) {
@@ -164,7 +164,7 @@ uint32_t cRZFile2::Seek(int32_t distance, uint32_t origin) {
   }
   WriteOut();
   const uint32_t position =
-      platform::Files().SetFilePointer(handle_, distance, method);
+      platform::Files().SetFilePointer(handle_, distance, nullptr, method);
   if (position == platform::kInvalidSetFilePointer) {
     logical_position_ = physical_position_ = SystemPosition();
     return kInvalid;
@@ -384,5 +384,6 @@ bool cRZFile2::SetBufferSizes(uint32_t read_size, uint32_t write_size) {
 }
 
 uint32_t cRZFile2::SystemPosition() const {
-  return platform::Files().SetFilePointer(handle_, 0, platform::kFileCurrent);
+  return platform::Files().SetFilePointer(handle_, 0, nullptr,
+                                          platform::kFileCurrent);
 }

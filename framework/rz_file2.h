@@ -10,6 +10,8 @@
 // window survives seeks: a read that lands inside it costs no system call.
 // After a failed system read, write or seek the object takes the system's
 // file pointer as its physical position, and continues from there.
+// Positions and lengths are 32-bit: the file calls are made without their
+// high words, so a file of 4 GiB or more is seen through the low 32 bits.
 #pragma once
 
 #include <cstdint>

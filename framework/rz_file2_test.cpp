@@ -443,7 +443,7 @@ class FailingReads : public CountingFiles {
   bool ReadFile(platform::Handle file, void*, uint32_t size,
                 uint32_t* read) override {
     reads.push_back(size);
-    target().SetFilePointer(file, 2, platform::kFileCurrent);
+    target().SetFilePointer(file, 2, nullptr, platform::kFileCurrent);
     *read = 0;
     return false;
   }

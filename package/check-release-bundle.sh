@@ -5,8 +5,11 @@
 #
 # - FOLDER holds updater.exe, script.txt and Strings.iff; patchcon.exe,
 #   DELTAENG.dll and each patch file that the script runs patchcon with
-#   ([exec] 'patchcon FILE ...'), when it runs patchcon; and the web
-#   templates below res/ when the script places them ([patchweb]);
+#   ([exec] or [execorstop] 'patchcon FILE... FOLDER'), when it runs
+#   patchcon; the engine library beside every patchcon that it holds
+#   (DELTAENG.dll beside patchcon.exe, libDELTAENG.so beside the Linux
+#   patchcon), without which patchcon cannot start; and the web templates
+#   below res/ when the script places them ([patchweb]);
 # - every program and library there imports only libraries that come with
 #   Windows, apart from patchcon.exe, which also imports DELTAENG.dll (how
 #   it imports it is checked by patchcon's own engine binding check);
@@ -42,35 +45,73 @@ system_library() {
 for name in updater.exe script.txt Strings.iff; do
   [ -f "$folder/$name" ] || fail "$folder has no $name"
 done
-# The script's commands, one a line: [name] and the first argument, the
-# name in lower case; a command whose argument is on the next line has it
-# joined.
+# The script's commands, one a line: [name], a tab and the first argument,
+# the name in lower case; the argument may stand on the lines after the
+# name. Tabs inside the argument become form feeds, so that the tab
+# alone separates the two.
 commands=$(tr -d '\r' <"$folder/script.txt" 2>/dev/null | awk '
-  { line = pending $0; pending = "" }
-  match(line, /\[[^]]*\]/) {
-    name = tolower(substr(line, RSTART + 1, RLENGTH - 2))
-    rest = substr(line, RSTART + RLENGTH)
-    if (rest !~ /\047/) { pending = "[" name "]"; next }
-    sub(/^[^\047]*\047/, "", rest)
-    sub(/\047.*/, "", rest)
-    print name "\t" rest
+  { text = text $0 "\n" }
+  END {
+    while (match(text, /\[[^]]*\]/)) {
+      name = tolower(substr(text, RSTART + 1, RLENGTH - 2))
+      text = substr(text, RSTART + RLENGTH)
+      rest = text
+      sub(/\[.*/, "", rest)
+      argument = ""
+      if (rest ~ /\047[^\047]*\047/) {
+        sub(/^[^\047]*\047/, "", rest)
+        sub(/\047.*/, "", rest)
+        argument = rest
+      }
+      gsub(/\n/, " ", argument)
+      gsub(/\t/, "\f", argument)
+      print name "\t" argument
+    }
   }')
+# The patch files of patchcon's command lines, one a line. updater ends the
+# program's name at the first blank; patchcon's own words end at blanks or
+# tabs outside double quotes. One name is the patch file; of several, the
+# last is the folder.
 patches=$(printf '%s\n' "$commands" | awk -F '\t' '
-  $1 == "exec" {
-    n = split($2, word, /[ \t]+/)
-    program = tolower(word[1])
+  $1 == "exec" || $1 == "execorstop" {
+    line = $2
+    blank = index(line, " ")
+    program = tolower(blank ? substr(line, 1, blank - 1) : line)
     if (program != "patchcon" && program != "patchcon.exe") next
-    for (i = 2; i <= n; i++) if (word[i] !~ /^-/ && word[i] != "") { print word[i]; break }
-    if (i > n) print "patch"
-  }' | tr -d '"')
+    line = blank ? substr(line, blank + 1) : ""
+    gsub(/\f/, "\t", line)
+    names = 0
+    word = ""; in_word = 0; quoted = 0
+    for (i = 1; i <= length(line) + 1; i++) {
+      c = i <= length(line) ? substr(line, i, 1) : " "
+      if (c == "\"") { quoted = !quoted; in_word = 1; continue }
+      if (!quoted && (c == " " || c == "\t")) {
+        if (in_word && word !~ /^-/) name[++names] = word
+        word = ""; in_word = 0
+        continue
+      }
+      word = word c; in_word = 1
+    }
+    if (names == 0) print "patch"
+    for (i = 1; i <= (names > 1 ? names - 1 : names); i++) print name[i]
+  }')
 if [ -n "$patches" ]; then
   for name in patchcon.exe DELTAENG.dll; do
     [ -f "$folder/$name" ] || fail "$folder has no $name, and the script runs patchcon"
   done
-  for patch in $patches; do
+  while IFS= read -r patch; do
     [ -f "$folder/$(printf '%s' "$patch" | tr '\\' /)" ] ||
       fail "$folder has no $patch, which the script gives patchcon"
-  done
+  done <<EOF
+$patches
+EOF
+fi
+# patchcon loads its engine library from its own folder when it starts.
+if [ -f "$folder/patchcon.exe" ] && [ ! -f "$folder/DELTAENG.dll" ]; then
+  fail "$folder has patchcon.exe without DELTAENG.dll beside it: patchcon cannot start"
+fi
+if [ -f "$folder/patchcon" ] && [ ! -f "$folder/libDELTAENG.so" ]; then
+  fail "$folder has patchcon without libDELTAENG.so beside it: patchcon cannot start"
 fi
 if printf '%s\n' "$commands" | grep -q '^patchweb'; then
   [ -d "$folder/res" ] || fail "$folder has no res/, and the script places web templates"

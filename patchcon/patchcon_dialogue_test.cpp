@@ -180,6 +180,28 @@ TEST_F(DialogueTest, TheEngineGetsTheCommandTailAndGivesTheExitCode) {
   }
 }
 
+// The updater that runs patchcon tells the user why a file failed, and
+// that Windows must restart, from the exit code alone.
+TEST_F(DialogueTest, AFileFailureOrARestartIsToldByTheExitCode) {
+  const struct {
+    const char* script;
+    int32_t exit_code;
+  } cases[] = {
+      {"4 text Error: C:\\G\\a.dat is read-only; clear its read-only "
+       "attribute and try again.\\n\nreturn 7\n", 72},
+      {"4 text Error: C:\\G\\a.dat is in use; close the program that uses "
+       "it and try again.\\n\nreturn 7\n", 71},
+      {"4 text Error: the new version of C:\\G\\a.dat cannot be written: "
+       "the disk is full (error 112).\\n\nreturn 7\n", 73},
+      {"26 none\nreturn 0\n", 3010},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = Run(c.script, "");
+    EXPECT_EQ(ConsoleChild::SeenExitCode(c.exit_code), outcome.exit_code)
+        << c.script;
+  }
+}
+
 TEST_F(DialogueTest, AskedForHelpItShowsItsUsageWithoutTheEngine) {
   for (const char* word : {"--help", "-h", "/?"}) {
     ConsoleChild::Options options = Play("return 7\n", "");
@@ -189,7 +211,8 @@ TEST_F(DialogueTest, AskedForHelpItShowsItsUsageWithoutTheEngine) {
     EXPECT_EQ(0u, outcome.output.rfind(
                       "Usage: patchcon [PATCH [FOLDER]] [-yes] [-check]\n", 0))
         << word << ": " << outcome.output;
-    for (const char* part : {"-> NULL (SRB)", "\nExit codes: 0 done"}) {
+    for (const char* part : {"-> NULL (SRB)", "\nExit codes: 0 done", "71 a file is in use",
+                             "\n3010: done, but files in use"}) {
       EXPECT_NE(outcome.output.find(part), std::string::npos) << word << ": " << part;
     }
     EXPECT_EQ("", outcome.answers) << word;
@@ -214,7 +237,8 @@ TEST_F(DialogueTest, TextsGoToStandardOutputAsTheyStand) {
       "27 none\n"
       "26 none\n",
       "");
-  EXPECT_EQ(0u, outcome.exit_code);
+  // Done, with the reboot notice: the patch finishes at the restart.
+  EXPECT_EQ(ConsoleChild::SeenExitCode(3010), outcome.exit_code);
   EXPECT_EQ(
       "one %s %n 100%\ntwo\nnine\nten\neleven\nx"
       "a -> b (sRb)\na -> NULL (srb)\n<no name> -> dir\\b.dat (SRB)\n",

@@ -40,7 +40,12 @@ class Console {
   // SetConsoleCtrlHandler with a handler (null is refused with
   // kErrorInvalidParameter). Handlers run on a thread of their own, the
   // last added first, until one returns true; an event that no handler
-  // takes ends the process as the system's default handler does.
+  // takes ends the process as the system's default handler does. An
+  // event that a handler takes leaves the process running until it ends
+  // by itself, the close, log-off and shutdown events too: on Windows,
+  // which ends the process once their handlers return, the handlers'
+  // thread then waits for that end instead of returning (for a closed
+  // console the system ends the process anyway after about 5 seconds).
   virtual bool SetConsoleCtrlHandler(CtrlHandler handler, bool add) = 0;
   // CreateFileA of "CONIN$" / "CONOUT$" for reading and writing;
   // kInvalidHandle without a console.

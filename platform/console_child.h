@@ -52,7 +52,11 @@ class ConsoleChild {
   // kEnableEchoInput) is |mode|.
   bool WaitForInputMode(uint32_t mode, int seconds);
 
-  // Sends a console control event (kCtrlCEvent...) to the program.
+  // Sends a console control event (kCtrlCEvent...) to the program. On
+  // Windows only the close, log-off and shutdown events, as the system
+  // sends them: the program's control routine runs on a new thread in it,
+  // and the program ends (STATUS_CONTROL_C_EXIT) once the routine returns.
+  // False for an event that cannot be sent.
   bool SendControlEvent(uint32_t event);
 
   // Waits up to |seconds| for the program's end; stores its exit code as

@@ -32,13 +32,22 @@ class FileSystem {
                         uint32_t* read) = 0;
   virtual bool WriteFile(Handle file, const void* buffer, uint32_t size,
                          uint32_t* written) = 0;
-  // SetFilePointer without a high distance word: returns the new position
-  // (low 32 bits) or kInvalidSetFilePointer.
+  // SetFilePointer: moves from the start, the current position or the end
+  // (|method|). With |high| null the distance is |distance|, signed; else
+  // it is the signed 64-bit value whose high 32 bits are *high and whose
+  // low 32 bits are |distance|, and *high receives the high 32 bits of the
+  // new position. Returns the new position's low 32 bits, or
+  // kInvalidSetFilePointer on failure; since that is also a valid low part,
+  // it is a success when GetLastError() is kErrorSuccess. A position before
+  // the start fails with kErrorNegativeSeek and moves nothing; one past the
+  // end is allowed.
   virtual uint32_t SetFilePointer(Handle file, int32_t distance,
-                                  uint32_t method) = 0;
+                                  int32_t* high, uint32_t method) = 0;
   virtual bool SetEndOfFile(Handle file) = 0;
-  // GetFileSize without the high word: low 32 bits or kInvalidFileSize.
-  virtual uint32_t GetFileSize(Handle file) = 0;
+  // GetFileSize: the size's low 32 bits, and its high 32 bits in *high
+  // when |high| is not null; kInvalidFileSize on failure, which, with
+  // |high|, is a success when GetLastError() is kErrorSuccess.
+  virtual uint32_t GetFileSize(Handle file, uint32_t* high) = 0;
   virtual bool FlushFileBuffers(Handle file) = 0;
   virtual bool CloseHandle(Handle file) = 0;
 
@@ -100,6 +109,20 @@ class FileSystem {
   // GetCurrentDirectoryA: the length written without the terminator, or,
   // when the buffer is too small, the size needed with the terminator.
   virtual uint32_t GetCurrentDirectory(uint32_t size, char* buffer) = 0;
+  // GetDiskFreeSpaceExA on the existing folder |path|: the bytes free to
+  // this process on its volume, the volume's size and its free bytes in
+  // all. Each pointer may be null.
+  virtual bool GetDiskFreeSpaceEx(const std::string& path, uint64_t* free_to_caller,
+                                  uint64_t* total, uint64_t* total_free) = 0;
+  // Opens the file |path|, made when missing, as a lock that one handle
+  // at a time holds, in this process or any other: while one holds it,
+  // the call fails at once with kErrorSharingViolation. CloseHandle, or
+  // the end of the holder, lets it go; the holder's CloseHandle also
+  // removes the file. Not one Win32 call: on Windows CreateFileA without
+  // sharing and with FILE_FLAG_DELETE_ON_CLOSE; on Linux an advisory lock
+  // (flock) on the file, which the holder removes before it lets go, so
+  // that a waiter whose file was removed meanwhile opens the path again.
+  virtual Handle CreateLockFile(const std::string& path) = 0;
 };
 
 // The process-wide file system: the backend's, or what a test installed.

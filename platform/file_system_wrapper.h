@@ -31,13 +31,13 @@ class FileSystemWrapper : public FileSystem {
                  uint32_t* written) override {
     return target_.WriteFile(file, buffer, size, written);
   }
-  uint32_t SetFilePointer(Handle file, int32_t distance,
+  uint32_t SetFilePointer(Handle file, int32_t distance, int32_t* high,
                           uint32_t method) override {
-    return target_.SetFilePointer(file, distance, method);
+    return target_.SetFilePointer(file, distance, high, method);
   }
   bool SetEndOfFile(Handle file) override { return target_.SetEndOfFile(file); }
-  uint32_t GetFileSize(Handle file) override {
-    return target_.GetFileSize(file);
+  uint32_t GetFileSize(Handle file, uint32_t* high) override {
+    return target_.GetFileSize(file, high);
   }
   bool FlushFileBuffers(Handle file) override {
     return target_.FlushFileBuffers(file);
@@ -95,6 +95,13 @@ class FileSystemWrapper : public FileSystem {
   }
   uint32_t GetCurrentDirectory(uint32_t size, char* buffer) override {
     return target_.GetCurrentDirectory(size, buffer);
+  }
+  bool GetDiskFreeSpaceEx(const std::string& path, uint64_t* free_to_caller,
+                          uint64_t* total, uint64_t* total_free) override {
+    return target_.GetDiskFreeSpaceEx(path, free_to_caller, total, total_free);
+  }
+  Handle CreateLockFile(const std::string& path) override {
+    return target_.CreateLockFile(path);
   }
 
  private:

@@ -65,11 +65,13 @@ unchanged() {
     fail "$1: the registry changed"
 }
 
-# expected_game LANGUAGE_FOLDER NAVIGATION: the files of the updated game,
-# made from the installed one by hand, the web templates placed in
-# LANGUAGE_FOLDER (with the navigation set when NAVIGATION is yes).
+# expected_game LANGUAGE_FOLDER NAVIGATION [LANGUAGE]: the files of the
+# updated game, made from the installed one by hand, the web templates
+# placed in LANGUAGE_FOLDER (with the navigation set when NAVIGATION is
+# yes), each from res/LANGUAGE where the package has it there, else from
+# res/USENGLISH.
 expected_game() {
-  local out=$sandbox/expected templates res=$package/res
+  local out=$sandbox/expected templates res=$package/res file
   rm -rf "$out"
   cp -R --preserve=mode "$game/installed" "$out"
   cp "$game/program-1.2/"* "$out/"
@@ -78,21 +80,31 @@ expected_game() {
   cp -R "$package/files/." "$out/"
   templates=$out/UserData/Web\ Templates
   mkdir -p "$templates/$1/NeighborhoodGFX"
+  # template FILE TARGET_FOLDER
+  template() {
+    local source=$res/${3:-USENGLISH}/$1
+    [[ -f $source ]] || source=$res/USENGLISH/$1
+    cp "$source" "$2/"
+  }
   if [[ $2 == yes ]]; then
-    cp "$res/USENGLISH/navigation.html" "$res/USENGLISH/publish.html" "$templates/$1/"
-    cp "$res/USENGLISH/NeighborhoodGFX/"* "$templates/$1/NeighborhoodGFX/"
+    for file in navigation.html publish.html; do template "$file" "$templates/$1" "${3-}"; done
+    for file in "$res/USENGLISH/NeighborhoodGFX/"*; do
+      template "NeighborhoodGFX/${file##*/}" "$templates/$1/NeighborhoodGFX" "${3-}"
+    done
   fi
   for neighbourhood in "$templates/$1/"[0-9]_Vale_Lane; do
-    cp "$res/USENGLISH/0_Vale_Lane/"* "$neighbourhood/"
+    for file in "$res/USENGLISH/0_Vale_Lane/"*; do
+      template "0_Vale_Lane/${file##*/}" "$neighbourhood" "${3-}"
+    done
   done
   cp "$res/localization_templates/ThaiHTML.txt" "$templates/Localization_Templates/"
   chmod a-w "$templates/$1/"*.html "$templates/$1/"*/* "$templates/Localization_Templates/ThaiHTML.txt" 2>/dev/null
   game_files "$out"
 }
 
-# expect_game WHAT FOLDER LANGUAGE_FOLDER NAVIGATION
+# expect_game WHAT FOLDER LANGUAGE_FOLDER NAVIGATION [LANGUAGE]
 expect_game() {
-  expected_game "$3" "$4" >"$sandbox/files.expected"
+  expected_game "$3" "$4" "${5-}" >"$sandbox/files.expected"
   game_files "$(game_folder "$2")" >"$sandbox/files.actual"
   diff -u "$sandbox/files.expected" "$sandbox/files.actual" >"$sandbox/files.diff" ||
     fail "$1: the game's files differ from version 1.2 (- expected, + found):
@@ -131,8 +143,8 @@ expect_registry "US English" \
   $'"Install Dir"\t"C:\\\\Program Files\\\\Brightvale"' $'"Language"\t"USEnglish"' \
   $'"Patch Level"\t"7"' $'"SKU"\tdword:00000001' $'"Version"\t"1.2"' \
   $'"Updated From"\t"1.1"' $'"Last Update"\t"Brightvale 1.2 Update"'
-grep -q '^Patch complete: 2 changed, 0 added, 0 deleted' "$sandbox/out" ||
-  fail "US English: patchcon did not report the program patch"
+grep -q '^Patch complete: 3 changed, 1 added, 1 deleted' "$sandbox/out" ||
+  fail "US English: patchcon did not report the program and data patches"
 remember Brightvale
 run y
 expect_run "second run" 2 "[warning] Game Update
@@ -152,8 +164,8 @@ while IFS='|' read -r what folder convert; do
 [none] Game Update
 The update is complete."
   expect_game "$what" Brightvale English yes
-  grep -q '^Patch complete: 2 changed, 0 added, 0 deleted' "$sandbox/out" ||
-    fail "$what: patchcon did not report the program patch"
+  grep -q '^Patch complete: 3 changed, 1 added, 1 deleted' "$sandbox/out" ||
+    fail "$what: patchcon did not report the program and data patches"
 done <<'EOF'
 a package folder with blanks|Ana Lima/Downloads/Game Update|
 a script with LF line ends|lf|yes
@@ -177,17 +189,28 @@ expect_run "game running" 2 "$(question "Game Update" \
 A file of the game cannot be changed. Please close the game and try again."
 unchanged "game running" Brightvale
 
-# --- A program file that is neither 1.1 nor 1.2: the patch refuses it,
-# and the update stops before it records the new version. ---
-install damaged
-printf 'damaged' >>"$(game_folder Brightvale)/Brightvale.exe"
-remember Brightvale
-run y
-expect_run "a failed patch" 2 "$(question "Game Update" \
-  'This will update your game. Continue?' y)
+# --- A file that is neither its 1.1 nor its 1.2 version, one byte of it
+# changed: a program file, or a data archive of the second patch. The two
+# patches run as one refuse it, so neither changes a file, and the update
+# stops before it records the new version. ---
+while IFS='|' read -r what file; do
+  install "${what// /-}"
+  printf 'X' | dd of="$(game_folder Brightvale)/$file" bs=1 seek=1000 conv=notrunc 2>/dev/null
+  remember Brightvale
+  run y
+  expect_run "$what" 2 "$(question "Game Update" \
+    'This will update your game. Continue?' y)
 [warning] Update Error
-patchcon ended with error 5. The update has stopped."
-unchanged "a failed patch" Brightvale
+A file of the game is not the version that this update changes. Reinstall the game, then run the update.
+
+Your game was not changed."
+  unchanged "$what" Brightvale
+  grep -q "${file##*/} is neither the version that this patch updates nor the new one" \
+    "$sandbox/out" || fail "$what: patchcon did not name the file"
+done <<'EOF'
+a changed program|Brightvale.exe
+a changed data archive|Data/objects.pkg
+EOF
 
 # --- French: boxes, templates and the name of the update in French. ---
 install french --language French --sku 2
@@ -196,11 +219,46 @@ expect_run "French" 0 "$(question "Mise $(printf '\xe0') jour du jeu" \
   "Votre jeu va $(printf '\xea')tre mis $(printf '\xe0') jour. Continuer ?" y)
 [none] Mise $(printf '\xe0') jour du jeu
 La mise $(printf '\xe0') jour est termin$(printf '\xe9')e."
-expect_game "French" Brightvale French yes
+expect_game "French" Brightvale French yes FRENCH
+grep -q 'Accueil' "$(game_folder Brightvale)/UserData/Web Templates/French/navigation.html" ||
+  fail "French: the navigation template is not the French one"
 expect_registry "French" \
   $'"Install Dir"\t"C:\\\\Program Files\\\\Brightvale"' $'"Language"\t"French"' \
   $'"Patch Level"\t"7"' $'"SKU"\tdword:00000002' $'"Version"\t"1.2"' \
   $'"Updated From"\t"1.1"' $'"Last Update"\t"Mise \\xe0 jour 1.2 de Brightvale"'
+
+# --- German: boxes and templates in German. ---
+install german --language German
+run y
+[[ $status -eq 0 ]] || fail "German: exit code $status"
+expect_game "German" Brightvale German yes GERMAN
+grep -q 'Nachbarschaften' "$(game_folder Brightvale)/UserData/Web Templates/German/navigation.html" ||
+  fail "German: the navigation template is not the German one"
+
+# --- A data file changed by one byte: the data patch refuses it, and the
+# program patch, run with it, changes nothing either; the box says why, in
+# the game's language, and that the game was not changed. Then a
+# read-only data file. ---
+while IFS='|' read -r what language damage expected; do
+  install "${what// /-}" --language "$language"
+  data=$(game_folder Brightvale)/Data/objects.pkg
+  case $damage in
+    byte) printf 'X' | dd of="$data" bs=1 seek=100 conv=notrunc status=none ;;
+    read-only) chmod a-w "$data" ;;
+  esac
+  run y
+  [[ $status -eq 2 ]] || fail "$what: exit code $status, expected 2"
+  [[ $boxes == *"$(printf '%b' "$expected")" ]] || fail "$what: boxes
+$boxes
+expected at their end
+$(printf '%b' "$expected")"
+  expect_registry "$what" \
+    $'"Install Dir"\t"C:\\\\Program Files\\\\Brightvale"' $'"Language"\t"'"$language"'"' \
+    $'"Patch Level"\tdword:00000003' $'"SKU"\tdword:00000001' $'"Version"\t"1.1"'
+done <<'EOF'
+a changed data file|German|byte|[warning] Fehler bei der Aktualisierung\nEine Datei des Spiels ist nicht die Version, die diese Aktualisierung \xe4ndert. Installieren Sie das Spiel neu und starten Sie dann die Aktualisierung.\n\nIhr Spiel wurde nicht ver\xe4ndert.
+a read-only data file|USEnglish|read-only|[warning] Update Error\nA file of the game is read-only. Clear its read-only attribute, then run the update again.\n\nYour game was not changed.
+EOF
 
 # --- Edition 3, recorded as US English: corrected to UK English. ---
 install uk --language USEnglish --sku 3

@@ -150,8 +150,8 @@ bool CrashingFiles::WriteFile(platform::Handle file, const void* buffer, uint32_
 }
 
 uint32_t CrashingFiles::SetFilePointer(platform::Handle file, int32_t distance,
-                                       uint32_t method) {
-  return Go() ? FileSystemWrapper::SetFilePointer(file, distance, method)
+                                       int32_t* high, uint32_t method) {
+  return Go() ? FileSystemWrapper::SetFilePointer(file, distance, high, method)
               : platform::kInvalidSetFilePointer;
 }
 
@@ -159,8 +159,9 @@ bool CrashingFiles::SetEndOfFile(platform::Handle file) {
   return Go() && FileSystemWrapper::SetEndOfFile(file);
 }
 
-uint32_t CrashingFiles::GetFileSize(platform::Handle file) {
-  return Go() ? FileSystemWrapper::GetFileSize(file) : platform::kInvalidFileSize;
+uint32_t CrashingFiles::GetFileSize(platform::Handle file, uint32_t* high) {
+  return Go() ? FileSystemWrapper::GetFileSize(file, high)
+              : platform::kInvalidFileSize;
 }
 
 bool CrashingFiles::FlushFileBuffers(platform::Handle file) {
@@ -277,6 +278,16 @@ uint32_t CrashingFiles::GetFileAttributes(const std::string& path) {
 
 bool CrashingFiles::SetFileAttributes(const std::string& path, uint32_t attributes) {
   return Go() && FileSystemWrapper::SetFileAttributes(path, attributes);
+}
+
+bool CrashingFiles::GetDiskFreeSpaceEx(const std::string& path, uint64_t* free_to_caller,
+                                       uint64_t* total, uint64_t* total_free) {
+  return Go() &&
+         FileSystemWrapper::GetDiskFreeSpaceEx(path, free_to_caller, total, total_free);
+}
+
+platform::Handle CrashingFiles::CreateLockFile(const std::string& path) {
+  return Go() ? FileSystemWrapper::CreateLockFile(path) : platform::kInvalidHandle;
 }
 
 }  // namespace fakes

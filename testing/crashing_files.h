@@ -44,9 +44,9 @@ class CrashingFiles : public platform::FileSystemWrapper {
   bool WriteFile(platform::Handle file, const void* buffer, uint32_t size,
                  uint32_t* written) override;
   uint32_t SetFilePointer(platform::Handle file, int32_t distance,
-                          uint32_t method) override;
+                          int32_t* high, uint32_t method) override;
   bool SetEndOfFile(platform::Handle file) override;
-  uint32_t GetFileSize(platform::Handle file) override;
+  uint32_t GetFileSize(platform::Handle file, uint32_t* high) override;
   bool FlushFileBuffers(platform::Handle file) override;
   bool CloseHandle(platform::Handle file) override;
   platform::Handle FindFirstFile(const std::string& pattern,
@@ -67,6 +67,11 @@ class CrashingFiles : public platform::FileSystemWrapper {
   bool RemoveDirectory(const std::string& path) override;
   uint32_t GetFileAttributes(const std::string& path) override;
   bool SetFileAttributes(const std::string& path, uint32_t attributes) override;
+  bool GetDiskFreeSpaceEx(const std::string& path, uint64_t* free_to_caller,
+                          uint64_t* total, uint64_t* total_free) override;
+  // A lock file is let go and removed when its holder ends, as the system
+  // does for a process that was killed.
+  platform::Handle CreateLockFile(const std::string& path) override;
 
  private:
   // False (and the failure set) once the crash has come.

@@ -6,7 +6,9 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/file_position.h"
 #include "platform/last_error.h"
+#include "platform/posix/files/wildcard.h"
 
 namespace fakes {
 namespace {
@@ -21,21 +23,6 @@ using platform::kErrorSharingViolation;
 
 char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// * and ? over the whole name, without regard to case.
-bool Matches(const char* pattern, const char* name) {
-  for (; *pattern != '\0'; ++pattern, ++name) {
-    if (*pattern == '*') {
-      for (const char* rest = name;; ++rest) {
-        if (Matches(pattern + 1, rest)) return true;
-        if (*rest == '\0') return false;
-      }
-    }
-    if (*name == '\0') return false;
-    if (*pattern != '?' && Lower(*pattern) != Lower(*name)) return false;
-  }
-  return *name == '\0';
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -256,11 +243,11 @@ bool MemoryFileSystem::ReadFile(platform::Handle file, void* buffer,
   if ((open->second.access & platform::kGenericRead) == 0)
     return Fail(kErrorAccessDenied);
   const std::string& data = *nodes_[open->second.key].data;
-  const uint32_t position = open->second.position;
-  const uint32_t available = position < data.size()
-                                 ? static_cast<uint32_t>(data.size() - position)
-                                 : 0;
-  const uint32_t count = std::min(size, available);
+  const uint64_t position = open->second.position;
+  const uint32_t count =
+      position < data.size()
+          ? static_cast<uint32_t>(std::min<uint64_t>(size, data.size() - position))
+          : 0;
   if (count > 0) std::memcpy(buffer, data.data() + position, count);
   open->second.position += count;
   *read = count;
@@ -274,7 +261,7 @@ bool MemoryFileSystem::WriteFile(platform::Handle file, const void* buffer,
   if ((open->second.access & platform::kGenericWrite) == 0)
     return Fail(kErrorAccessDenied);
   Node& node = nodes_[open->second.key];
-  const uint32_t position = open->second.position;
+  const size_t position = static_cast<size_t>(open->second.position);
   std::string& data = *node.data;
   if (data.size() < position + size) data.resize(position + size);
   if (size > 0) std::memcpy(&data[position], buffer, size);
@@ -285,39 +272,36 @@ bool MemoryFileSystem::WriteFile(platform::Handle file, const void* buffer,
 }
 
 uint32_t MemoryFileSystem::SetFilePointer(platform::Handle file,
-                                          int32_t distance, uint32_t method) {
+                                          int32_t distance, int32_t* high,
+                                          uint32_t method) {
   auto open = open_.find(file);
   if (open == open_.end()) {
     Fail(kErrorInvalidHandle);
     return platform::kInvalidSetFilePointer;
   }
-  int64_t base = 0;
+  uint64_t base = 0;
   if (method == platform::kFileCurrent) base = open->second.position;
-  if (method == platform::kFileEnd)
-    base = static_cast<int64_t>(nodes_[open->second.key].data->size());
-  const int64_t position = base + distance;
-  if (position < 0) {
-    Fail(platform::kErrorNegativeSeek);
+  if (method == platform::kFileEnd) base = nodes_[open->second.key].data->size();
+  if (!platform::MoveFilePosition(base, distance, high, &open->second.position))
     return platform::kInvalidSetFilePointer;
-  }
-  open->second.position = static_cast<uint32_t>(position);
-  return open->second.position;
+  return platform::TellFilePosition(open->second.position, high);
 }
 
 bool MemoryFileSystem::SetEndOfFile(platform::Handle file) {
   auto open = open_.find(file);
   if (open == open_.end()) return Fail(kErrorInvalidHandle);
-  nodes_[open->second.key].data->resize(open->second.position);
+  nodes_[open->second.key].data->resize(
+      static_cast<size_t>(open->second.position));
   return true;
 }
 
-uint32_t MemoryFileSystem::GetFileSize(platform::Handle file) {
+uint32_t MemoryFileSystem::GetFileSize(platform::Handle file, uint32_t* high) {
   auto open = open_.find(file);
   if (open == open_.end()) {
     Fail(kErrorInvalidHandle);
     return platform::kInvalidFileSize;
   }
-  return static_cast<uint32_t>(nodes_[open->second.key].data->size());
+  return platform::TellFileSize(nodes_[open->second.key].data->size(), high);
 }
 
 bool MemoryFileSystem::FlushFileBuffers(platform::Handle file) {
@@ -325,7 +309,14 @@ bool MemoryFileSystem::FlushFileBuffers(platform::Handle file) {
 }
 
 bool MemoryFileSystem::CloseHandle(platform::Handle file) {
-  return open_.erase(file) != 0 || Fail(kErrorInvalidHandle);
+  const auto open = open_.find(file);
+  if (open == open_.end()) return Fail(kErrorInvalidHandle);
+  if (open->second.lock) {
+    locked_.erase(open->second.key);
+    nodes_.erase(open->second.key);
+  }
+  open_.erase(open);
+  return true;
 }
 
 platform::Handle MemoryFileSystem::FindFirstFile(const std::string& pattern,
@@ -340,7 +331,7 @@ platform::Handle MemoryFileSystem::FindFirstFile(const std::string& pattern,
   const std::string name_pattern = LastComponent(normalized);
   Search search;
   for (const char* dots : {".", ".."}) {
-    if (folder.size() > 3 && Matches(name_pattern.c_str(), dots))
+    if (folder.size() > 3 && platform::MatchesWildcard(name_pattern, dots))
       search.entries.push_back({platform::kFileAttributeDirectory, 0, dots});
   }
   // The folder's entries are the keys that start with its own key and a
@@ -356,7 +347,7 @@ platform::Handle MemoryFileSystem::FindFirstFile(const std::string& pattern,
       continue;
     }
     const std::string name = LastComponent(node.path);
-    if (Matches(name_pattern.c_str(), name.c_str()))
+    if (platform::MatchesWildcard(name_pattern, name))
       search.entries.push_back({node.attributes, node.data->size(), name});
   }
   if (search.entries.empty()) {
@@ -561,6 +552,34 @@ bool MemoryFileSystem::SetFileAttributes(const std::string& path,
       kept | (given == 0 && kept == 0 ? platform::kFileAttributeNormal : given);
   Log("SetFileAttributes " + path + " " + std::to_string(attributes));
   return true;
+}
+
+bool MemoryFileSystem::GetDiskFreeSpaceEx(const std::string& path, uint64_t* free_to_caller,
+                                          uint64_t* total, uint64_t* total_free) {
+  const Node* node = Find(path);
+  if (node == nullptr) return Fail(ParentExists(Normalize(path)) ? kErrorFileNotFound
+                                                                 : kErrorPathNotFound);
+  if (!node->folder) return Fail(platform::kErrorDirectory);
+  if (free_to_caller != nullptr) *free_to_caller = free_space_;
+  if (total != nullptr) *total = 2 * (uint64_t(1) << 40);
+  if (total_free != nullptr) *total_free = free_space_;
+  return true;
+}
+
+platform::Handle MemoryFileSystem::CreateLockFile(const std::string& path) {
+  const std::string normalized = Normalize(path);
+  const std::string key = Key(normalized);
+  if (locked_.count(key) != 0) {
+    Fail(kErrorSharingViolation);
+    return platform::kInvalidHandle;
+  }
+  const platform::Handle file =
+      CreateFile(path, platform::kGenericRead | platform::kGenericWrite, 0,
+                 platform::kOpenAlways, platform::kFileAttributeNormal);
+  if (file == platform::kInvalidHandle) return file;
+  open_[file].lock = true;
+  locked_.insert(key);
+  return file;
 }
 
 uint32_t MemoryFileSystem::GetCurrentDirectory(uint32_t size, char* buffer) {

@@ -35,6 +35,9 @@ class MemoryFileSystem : public platform::FileSystem {
   void HoldOpen(const std::string& path);
   void SetCurrentFolder(
       const std::string& folder);  // absolute, made if missing
+  // The free bytes that GetDiskFreeSpaceEx tells for every folder (at the
+  // start: 1 TiB of a 2 TiB disk). Writes do not count against it.
+  void SetFreeSpace(uint64_t bytes) { free_space_ = bytes; }
   // "CopyFile from to", "DeleteFile path", ... for each changing call, with
   // the paths as the caller gave them.
   const std::vector<std::string>& Changes() const { return changes_; }
@@ -49,9 +52,9 @@ class MemoryFileSystem : public platform::FileSystem {
   bool WriteFile(platform::Handle file, const void* buffer, uint32_t size,
                  uint32_t* written) override;
   uint32_t SetFilePointer(platform::Handle file, int32_t distance,
-                          uint32_t method) override;
+                          int32_t* high, uint32_t method) override;
   bool SetEndOfFile(platform::Handle file) override;
-  uint32_t GetFileSize(platform::Handle file) override;
+  uint32_t GetFileSize(platform::Handle file, uint32_t* high) override;
   bool FlushFileBuffers(platform::Handle file) override;
   bool CloseHandle(platform::Handle file) override;
   platform::Handle FindFirstFile(const std::string& pattern,
@@ -80,6 +83,9 @@ class MemoryFileSystem : public platform::FileSystem {
                         std::string* final_path) override;
   bool SetFileAttributes(const std::string& path, uint32_t attributes) override;
   uint32_t GetCurrentDirectory(uint32_t size, char* buffer) override;
+  bool GetDiskFreeSpaceEx(const std::string& path, uint64_t* free_to_caller,
+                          uint64_t* total, uint64_t* total_free) override;
+  platform::Handle CreateLockFile(const std::string& path) override;
 
  private:
   struct Node {
@@ -92,7 +98,8 @@ class MemoryFileSystem : public platform::FileSystem {
   struct OpenFile {
     std::string key;
     uint32_t access = 0;
-    uint32_t position = 0;
+    uint64_t position = 0;
+    bool lock = false;  // a lock file, removed when it is closed
   };
   struct Search {
     std::vector<platform::FindData> entries;
@@ -126,6 +133,8 @@ class MemoryFileSystem : public platform::FileSystem {
   std::map<std::string, Node, KeyLess> nodes_;  // by Key()
   mutable std::string found_path_;  // Find's normalized path, kept for reuse
   std::set<std::string> held_;         // keys held open by a program
+  std::set<std::string> locked_;       // keys of the lock files held
+  uint64_t free_space_ = uint64_t(1) << 40;
   std::map<platform::Handle, OpenFile> open_;
   std::map<platform::Handle, Search> searches_;
   platform::Handle next_handle_ = 100;

@@ -61,5 +61,28 @@ TEST(MemoryFileSystem, SearchListsOnlyTheFoldersOwnEntries) {
   EXPECT_TRUE(Names(files, "C:\\Missing\\*").empty());
 }
 
+// Names match as the system's search matches them, in time that grows with
+// the pattern, not with the ways its stars can split a name.
+TEST(MemoryFileSystem, SearchesMatchAsTheSystemDoes) {
+  MemoryFileSystem files("C:\\Package");
+  files.AddFile("C:\\Data\\README", "r");
+  files.AddFile("C:\\Data\\\xC9t\xE9.txt", "e");
+  files.AddFile("C:\\Data\\" + std::string(80, 'a'), "a");
+  const struct {
+    std::string pattern;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"C:\\Data\\*.*", {".", "..", std::string(80, 'a'), "README", "\xC9t\xE9.txt"}},
+      {"C:\\Data\\README.*", {"README"}},
+      {"C:\\Data\\\xE9T\xC9.TXT", {"\xC9t\xE9.txt"}},
+      {"C:\\Data\\" + [] {
+         std::string stars;
+         for (int i = 0; i < 70; ++i) stars += "*a";
+         return stars;
+       }() + "b", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Names(files, c.pattern), c.names) << c.pattern;
+}
+
 }  // namespace
 }  // namespace fakes

@@ -27,7 +27,8 @@ bool IsChineseEdition6() {
 
 Next PatchWebCommand(ScriptRun& run) {
   const std::string game_folder = CutExpanded(run.script);
-  if (!game_folder.empty()) LocalizeWebTemplates(game_folder);
+  if (!game_folder.empty() && LocalizeWebTemplates(game_folder))
+    run.gameChanged = true;
   return Next::kGoOn;
 }
 
@@ -52,7 +53,8 @@ Next PatchSku6ChineseBeforeCommand(ScriptRun& run) {
   const std::string temporary =
       run.savedGamePath.substr(0, chinese) + kTemporaryFolderName;
   ScriptVariables.Set("GAME_PATH", temporary);
-  platform::Files().MoveFile(run.savedGamePath, temporary);
+  if (platform::Files().MoveFile(run.savedGamePath, temporary))
+    run.gameChanged = true;
   return Next::kGoOn;
 }
 

@@ -8,6 +8,7 @@
 #include "updater/host/matching_files.h"
 #include "updater/message_box.h"
 #include "updater/message_numbers.h"
+#include "updater/patch_outcome.h"
 #include "updater/script_commands.h"
 
 namespace updater {
@@ -54,6 +55,17 @@ bool RunProgram(const std::string& command, uint32_t* exit_code) {
   return platform::Programs().RunAndWait(program, command_line, exit_code);
 }
 
+// The program name of |command|: up to its first blank.
+std::string ProgramName(const std::string& command) {
+  return command.substr(0, command.find(' '));
+}
+
+// A file that is not there was not to be changed; any other failure is.
+bool MissingFile(uint32_t error) {
+  return error == platform::kErrorFileNotFound ||
+         error == platform::kErrorPathNotFound;
+}
+
 }  // namespace
 
 Next CopyCommand(ScriptRun& run) {
@@ -63,56 +75,81 @@ Next CopyCommand(ScriptRun& run) {
   files.SetFileAttributes(destination, platform::kFileAttributeNormal);
   if (source.empty() || destination.empty()) return Next::kGoOn;
   if (source.back() == '*') {
-    CopyMatchingFiles(source, destination);
+    if (CopyMatchingFiles(source, destination, &run.report.unchanged))
+      run.gameChanged = true;
     return Next::kGoOn;
   }
-  if (!files.CopyFile(source, destination, false)) {
-    const uint32_t error = platform::GetLastError();
-    if (error == platform::kErrorFileNotFound ||
-        error == platform::kErrorPathNotFound) {
-      ShowPathNotFound(source);
-      return Next::kStop;
-    }
+  if (files.CopyFile(source, destination, false)) {
+    run.gameChanged = true;
+    return Next::kGoOn;
   }
+  if (MissingFile(platform::GetLastError())) {
+    ShowPathNotFound(source);
+    return Next::kStop;
+  }
+  run.report.unchanged.push_back(destination);
   return Next::kGoOn;
 }
 
 Next DelDirContentsCommand(ScriptRun& run) {
   const std::string pattern = CutExpanded(run.script);
-  if (!pattern.empty()) DeleteMatchingFiles(pattern);
+  if (!pattern.empty() && DeleteMatchingFiles(pattern)) run.gameChanged = true;
   return Next::kGoOn;
 }
 
 Next DelCommand(ScriptRun& run) {
   const std::string file = CutExpanded(run.script);
-  if (!file.empty()) platform::Files().DeleteFile(file);
+  if (file.empty()) return Next::kGoOn;
+  if (platform::Files().DeleteFile(file)) {
+    run.gameChanged = true;
+  } else if (!MissingFile(platform::GetLastError())) {
+    run.report.unchanged.push_back(file);
+  }
   return Next::kGoOn;
 }
 
 Next MdCommand(ScriptRun& run) {
   const std::string folder = CutExpanded(run.script);
-  if (!folder.empty()) platform::Files().CreateDirectory(folder);
+  if (!folder.empty() && platform::Files().CreateDirectory(folder))
+    run.gameChanged = true;
   return Next::kGoOn;
 }
 
 Next ExecCommand(ScriptRun& run) {
   const std::string command = CutExpanded(run.script);
   uint32_t exit_code = 0;
-  if (!command.empty()) RunProgram(command, &exit_code);
+  if (command.empty() || !RunProgram(command, &exit_code)) return Next::kGoOn;
+  run.gameChanged = true;
+  if (IsPatchProgram(ProgramName(command)) && PatchNeedsRestart(exit_code))
+    run.report.restartNeeded = true;
   return Next::kGoOn;
 }
 
 Next ExecOrStopCommand(ScriptRun& run) {
   const std::string command = CutExpanded(run.script);
   if (command.empty()) return Next::kGoOn;
+  const std::string name = ProgramName(command);
   uint32_t exit_code = 0;
   if (!RunProgram(command, &exit_code)) {
-    exit_code = platform::GetLastError();
-  } else if (exit_code == 0) {
+    ShowProgramFailed(name, static_cast<int32_t>(platform::GetLastError()));
+    return Next::kStop;
+  }
+  const bool patch = IsPatchProgram(name);
+  if (exit_code == 0 || (patch && PatchNeedsRestart(exit_code))) {
+    run.gameChanged = true;
+    if (exit_code != 0) run.report.restartNeeded = true;
     return Next::kGoOn;
   }
-  ShowProgramFailed(command.substr(0, command.find(' ')),
-                    static_cast<int32_t>(exit_code));
+  const int32_t code = static_cast<int32_t>(exit_code);
+  if (!patch) {
+    ShowProgramFailed(name, code);
+    return Next::kStop;
+  }
+  // A failed patch leaves every file as it was.
+  const int reason = PatchFailureMessage(exit_code);
+  ShowPatchFailed(reason == kProgramFailedFormat ? ProgramFailedText(name, code)
+                                                 : MessageOrBuiltIn(reason),
+                  run.gameChanged);
   return Next::kStop;
 }
 

@@ -54,12 +54,16 @@ TEST_F(FileCommandsTest, CopyGoesOnAfterOtherFailures) {
   fake.files.AddFolder("C:\\Game\\folder.dat");  // access denied
   fake.files.AddFile("C:\\Game\\busy.dat", "busy");
   fake.files.HoldOpen("C:\\Game\\busy.dat");  // sharing violation
+  RunReport report;
   EXPECT_TRUE(
       RunScriptText("[copy] 'new.dat' 'C:\\Game\\folder.dat'\r\n"
                     "[copy] 'new.dat' 'C:\\Game\\busy.dat'\r\n"
                     "[copy] '' 'C:\\Game\\old.dat'\r\n"
                     "[copy] 'C:\\Game\\missing*' 'C:\\Game\\none'\r\n"
-                    "[del] 'C:\\Game\\old.dat'"));
+                    "[del] 'C:\\Game\\old.dat'",
+                    nullptr, &report));
+  EXPECT_EQ(report.unchanged, (std::vector<std::string>{
+                                  "C:\\Game\\folder.dat", "C:\\Game\\busy.dat"}));
   EXPECT_EQ(fake.files.Contents("C:\\Game\\busy.dat"), "busy");
   EXPECT_FALSE(fake.files.Exists("C:\\Game\\old.dat"));
   EXPECT_TRUE(fake.dialog.Boxes().empty());
@@ -78,9 +82,15 @@ TEST_F(FileCommandsTest, CopyWithAWildcardCopiesEveryMatch) {
   fake.files.AddFile("C:\\Package\\res\\b.txt", "B");
   fake.files.AddFile("C:\\Package\\res\\c.bin", "C");
   fake.files.AddFolder("C:\\Game\\Out");
-  EXPECT_TRUE(RunScriptText("[copy] 'res\\*.txt*' '%%GAME_PATH%%\\Out'"));
+  fake.files.AddFile("C:\\Game\\Out\\b.txt", "old B");
+  fake.files.HoldOpen("C:\\Game\\Out\\b.txt");
+  RunReport report;
+  EXPECT_TRUE(RunScriptText("[copy] 'res\\*.txt*' '%%GAME_PATH%%\\Out'",
+                            nullptr, &report));
   EXPECT_EQ(fake.files.Contents("C:\\Game\\Out\\a.txt"), "A");
-  EXPECT_EQ(fake.files.Contents("C:\\Game\\Out\\b.txt"), "B");
+  EXPECT_EQ(fake.files.Contents("C:\\Game\\Out\\b.txt"), "old B");
+  EXPECT_EQ(report.unchanged,
+            std::vector<std::string>{"C:\\Game\\Out\\b.txt"});
   EXPECT_FALSE(fake.files.Exists("C:\\Game\\Out\\c.bin"));
 }
 
@@ -90,6 +100,7 @@ TEST_F(FileCommandsTest, DeleteAndFolderCommandsPassOverFailures) {
   fake.files.AddFile("C:\\Game\\Cache\\2.tmp", "2");
   fake.files.AddFile("C:\\Game\\Cache\\keep.cfg", "k");
   fake.files.AddFolder("C:\\Game\\Cache\\sub.tmp");
+  RunReport report;
   EXPECT_TRUE(
       RunScriptText("[del] '%%GAME_PATH%%\\old.dat'\r\n"
                     "[del] '%%GAME_PATH%%\\old.dat'\r\n"  // missing: passes
@@ -99,7 +110,9 @@ TEST_F(FileCommandsTest, DeleteAndFolderCommandsPassOverFailures) {
                     "[md] '%%GAME_PATH%%\\Saves'\r\n"
                     "[md] '%%GAME_PATH%%\\Saves'\r\n"  // exists: passes
                     "[md] '%%GAME_PATH%%\\a\\b'\r\n"   // parent missing
-                    "[del]"));                         // no argument left
+                    "[del]",                           // no argument left
+                    nullptr, &report));
+  EXPECT_EQ(report.unchanged, std::vector<std::string>{"C:\\Game\\ro.dat"});
   EXPECT_FALSE(fake.files.Exists("C:\\Game\\old.dat"));
   EXPECT_TRUE(fake.files.Exists("C:\\Game\\ro.dat"));
   EXPECT_FALSE(fake.files.Exists("C:\\Game\\Cache\\1.tmp"));
@@ -177,10 +190,10 @@ TEST_F(FileCommandsTest, ExecOrStopStopsWhenTheProgramFails) {
     const char* box;         // empty: the run goes on
   } cases[] = {
       {true, 0, "", ""},
-      {true, 3, "", "M4|patchcon ended with error 3.|48"},
-      {true, 0xFFFFFFFD, "", "M4|patchcon ended with error -3.|48"},
-      {false, 0, "", "M4|patchcon ended with error 2.|48"},  // not found
-      {true, 7, "%d: %s in %%GAME_PATH%%", "M4|7: patchcon in C:\\Game|48"},
+      {true, 3, "", "M4|setup ended with error 3.|48"},
+      {true, 0xFFFFFFFD, "", "M4|setup ended with error -3.|48"},
+      {false, 0, "", "M4|setup ended with error 2.|48"},  // not found
+      {true, 7, "%d: %s in %%GAME_PATH%%", "M4|7: setup in C:\\Game|48"},
   };
   for (const auto& c : cases) {
     fakes::FakePlatform platform;
@@ -189,13 +202,13 @@ TEST_F(FileCommandsTest, ExecOrStopStopsWhenTheProgramFails) {
     platform.files.AddFile("C:\\Game\\old.dat", "old");
     strings::messageTable.SetText(11, 0, c.message_11);
     const bool goes_on = *c.box == '\0';
-    EXPECT_EQ(RunScriptText("[execorstop] 'patchcon p.patch \"C:\\Game\"'\r\n"
+    EXPECT_EQ(RunScriptText("[execorstop] 'setup p.patch \"C:\\Game\"'\r\n"
                             "[del] 'C:\\Game\\old.dat'"),
               goes_on)
         << c.box;
     ASSERT_EQ(platform.programs.Runs().size(), 1u);
     EXPECT_EQ(platform.programs.Runs()[0].command_line,
-              "C:\\Package\\patchcon p.patch \"C:\\Game\"");
+              "C:\\Package\\setup p.patch \"C:\\Game\"");
     EXPECT_EQ(platform.files.Exists("C:\\Game\\old.dat"), !goes_on) << c.box;
     std::vector<std::string> boxes;
     for (const auto& box : platform.dialog.Boxes())
@@ -203,6 +216,65 @@ TEST_F(FileCommandsTest, ExecOrStopStopsWhenTheProgramFails) {
                       std::to_string(box.style));
     EXPECT_EQ(boxes, goes_on ? std::vector<std::string>{}
                              : std::vector<std::string>{c.box});
+  }
+}
+
+// patchcon's failures are told by their reason, and whether the game was
+// changed before; a patch that needs a restart goes on.
+TEST_F(FileCommandsTest, ExecOrStopTellsWhyThePatchFailed) {
+  const struct {
+    const char* before;  // a command before the patch
+    uint32_t exit_code;
+    const char* box;     // empty: the run goes on
+  } cases[] = {
+      {"", 5, "M4|M15\n\nM20|48"},
+      {"", 3, "M4|M14\n\nM20|48"},
+      {"", 71, "M4|M16\n\nM20|48"},
+      {"", 72, "M4|M17\n\nM20|48"},
+      {"", 73, "M4|M18\n\nM20|48"},
+      {"", 0xFFFFFFFD, "M4|M19\n\nM20|48"},
+      {"", 253, "M4|M19\n\nM20|48"},  // -3 as a Linux parent sees it
+      {"", 4, "M4|M7\n\nM20|48"},
+      {"", 7, "M4|M6\n\nM20|48"},
+      {"", 1, "M4|M11\n\nM20|48"},
+      {"[md] 'C:\\Game\\New'", 5, "M4|M15\n\nM21|48"},
+      {"[md] 'C:\\Game'", 5, "M4|M15\n\nM20|48"},  // exists: no change
+      {"", 3010, ""},
+  };
+  for (int n = 11; n <= 21; ++n)
+    strings::messageTable.SetText(n, 0, "M" + std::to_string(n));
+  for (const auto& c : cases) {
+    fakes::FakePlatform platform;
+    platform.programs.ends_with = c.exit_code;
+    platform.files.AddFile("C:\\Game\\old.dat", "old");
+    const bool goes_on = *c.box == '\0';
+    RunReport report;
+    EXPECT_EQ(RunScriptText(std::string(c.before) +
+                                "\r\n[execorstop] 'PatchCon.exe p.patch'\r\n"
+                                "[del] 'C:\\Game\\old.dat'",
+                            nullptr, &report),
+              goes_on)
+        << c.exit_code;
+    EXPECT_EQ(platform.files.Exists("C:\\Game\\old.dat"), !goes_on);
+    std::vector<std::string> boxes;
+    for (const auto& box : platform.dialog.Boxes())
+      boxes.push_back(box.caption + "|" + box.text + "|" +
+                      std::to_string(box.style));
+    EXPECT_EQ(boxes, goes_on ? std::vector<std::string>{}
+                             : std::vector<std::string>{c.box})
+        << c.exit_code;
+    EXPECT_EQ(report.restartNeeded, c.exit_code == 3010);
+  }
+}
+
+TEST_F(FileCommandsTest, ExecNotesARestartThatThePatchNeeds) {
+  for (const uint32_t exit_code : {3010u, 0u, 5u}) {
+    fakes::FakePlatform platform;
+    platform.programs.ends_with = exit_code;
+    RunReport report;
+    EXPECT_TRUE(RunScriptText("[exec] 'patchcon p.patch'\r\n[exec] 'setup'",
+                              nullptr, &report));
+    EXPECT_EQ(report.restartNeeded, exit_code == 3010) << exit_code;
   }
 }
 

@@ -12,23 +12,86 @@ int32_t ShowMessage(int text, int caption, uint32_t style) {
                                         style);
 }
 
-void ShowPathNotFound(const std::string& path) {
-  const std::string shown =
-      FormatWithPath(strings::MessageText(kPathNotFoundFormat), path);
-  platform::Dialogs().MessageBox(shown, strings::MessageText(kErrorCaption),
+namespace {
+
+constexpr size_t kNamesShown = 10;
+
+void ShowError(const std::string& text) {
+  platform::Dialogs().MessageBox(text, strings::MessageText(kErrorCaption),
                                  platform::kMbOk | platform::kMbIconWarning);
 }
 
-void ShowProgramFailed(const std::string& program, int32_t code) {
-  std::string format = strings::MessageText(kProgramFailedFormat);
-  if (format.empty()) format = kProgramFailedText;
-  platform::Dialogs().MessageBox(
-      FormatWithPathAndNumber(format, program, code),
-      strings::MessageText(kErrorCaption),
-      platform::kMbOk | platform::kMbIconWarning);
+}  // namespace
+
+void ShowPathNotFound(const std::string& path) {
+  ShowError(FormatWithPath(strings::MessageText(kPathNotFoundFormat), path));
 }
 
-const char kProgramFailedText[] = "%s ended with error %d.";
+void ShowProgramFailed(const std::string& program, int32_t code) {
+  ShowError(ProgramFailedText(program, code));
+}
+
+std::string ProgramFailedText(const std::string& program, int32_t code) {
+  return FormatWithPathAndNumber(MessageOrBuiltIn(kProgramFailedFormat),
+                                 program, code);
+}
+
+void ShowNotChanged(const std::vector<std::string>& unchanged) {
+  std::string names;
+  for (size_t i = 0; i < unchanged.size() && i < kNamesShown; ++i)
+    names += (i == 0 ? "" : "\n") + unchanged[i];
+  if (unchanged.size() > kNamesShown)
+    names += "\n(+" + std::to_string(unchanged.size() - kNamesShown) + ")";
+  ShowError(FormatWithPath(MessageOrBuiltIn(kNotChangedFormat), names));
+}
+
+void ShowPatchFailed(const std::string& reason, bool game_changed) {
+  ShowError(reason + "\n\n" +
+            MessageOrBuiltIn(game_changed ? kEarlierChangesKeptMessage
+                                          : kGameUnchangedMessage));
+}
+
+const char* BuiltInText(int n) {
+  switch (n) {
+    case kProgramFailedFormat:
+      return "%s ended with error %d.";
+    case kNotChangedFormat:
+      return "The update could not change these files and values:\n%s\n"
+             "Close the game and run the update again.";
+    case kRestartMessage:
+      return "The update finishes when Windows restarts. Please restart "
+             "your computer.";
+    case kPatchDamagedMessage:
+      return "The files of this update are damaged. Download the update "
+             "again, then run it.";
+    case kPatchOtherVersionMessage:
+      return "A file of the game is not the version that this update "
+             "changes. Reinstall the game, then run the update.";
+    case kPatchInUseMessage:
+      return "A file of the game is in use. Close the game and every "
+             "program that uses its files, then run the update again.";
+    case kPatchReadOnlyMessage:
+      return "A file of the game is read-only. Clear its read-only "
+             "attribute, then run the update again.";
+    case kPatchDiskFullMessage:
+      return "There is not enough room on the disk. Free some space, then "
+             "run the update again.";
+    case kPatchStoppedMessage:
+      return "The update was stopped before it could finish.";
+    case kGameUnchangedMessage:
+      return "Your game was not changed.";
+    case kEarlierChangesKeptMessage:
+      return "What the update changed before this step stays changed.";
+    default:
+      return "";
+  }
+}
+
+std::string MessageOrBuiltIn(int n) {
+  std::string text = strings::MessageText(n);
+  if (text.empty()) text = BuiltInText(n);
+  return text;
+}
 
 namespace {
 

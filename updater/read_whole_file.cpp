@@ -34,10 +34,11 @@ bool ReadWholeFile(std::string path, std::string& contents) {
       files.CreateFile(path, platform::kGenericRead, platform::kFileShareRead,
                        platform::kOpenExisting, platform::kFileAttributeNormal);
   if (file == platform::kInvalidHandle) return false;
-  const uint32_t size = files.GetFileSize(file);
+  uint32_t high = 0;
+  const uint32_t size = files.GetFileSize(file, &high);
   std::string bytes;
-  const bool read =
-      size != platform::kInvalidFileSize && ReadAll(files, file, size, bytes);
+  const bool read = size != platform::kInvalidFileSize && high == 0 &&
+                    ReadAll(files, file, size, bytes);
   files.CloseHandle(file);
   if (read) contents.swap(bytes);
   return read;

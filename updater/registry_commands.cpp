@@ -45,7 +45,15 @@ Next WriteRegCommand(ScriptRun& run) {
   const std::string key = CutExpanded(run.script);
   const std::string value_name = CutExpanded(run.script);
   const std::string data = CutExpanded(run.script);
-  WriteRegistryValue(key, value_name, data);
+  const uint32_t status = WriteRegistryValue(key, value_name, data);
+  if (status == platform::kErrorSuccess) {
+    run.gameChanged = true;
+  } else if (status != platform::kErrorFileNotFound) {
+    // A key that does not exist is the script's own mistake, which no
+    // second run mends; any other refusal is the system's.
+    run.report.unchanged.push_back("HKEY_LOCAL_MACHINE\\" + key + "\\" +
+                                   value_name);
+  }
   return Next::kGoOn;
 }
 

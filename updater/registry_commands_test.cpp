@@ -79,5 +79,23 @@ TEST_F(RegistryCommandsTest, WriteRegExpandsAllThreeArguments) {
   EXPECT_EQ(Variable("AFTER"), "ran");
 }
 
+// A value that the registry refuses is passed over and reported for the
+// closing box; a key that does not exist is the script's own mistake.
+TEST_F(RegistryCommandsTest, WriteRegReportsTheValuesThatTheRegistryRefused) {
+  fake.registry.AddKey("SOFTWARE\\Locked");
+  fake.registry.DenyWriting("SOFTWARE\\Locked");
+  RunReport report;
+  EXPECT_TRUE(RunScriptText(
+      "[writereg] 'SOFTWARE\\Locked' 'Version' '1.2'\r\n"
+      "[writereg] 'SOFTWARE\\Nowhere' 'Version' '1.2'\r\n"
+      "[writereg] '" + std::string(kKey) + "' 'Version' '1.2'\r\n"
+      "[set] '%%AFTER%%' 'ran'",
+      nullptr, &report));
+  EXPECT_EQ(report.unchanged, std::vector<std::string>{
+                                  "HKEY_LOCAL_MACHINE\\SOFTWARE\\Locked\\Version"});
+  EXPECT_EQ(fake.registry.Get(kKey, "Version")->data, std::string("1.2\0", 4));
+  EXPECT_EQ(Variable("AFTER"), "ran");
+}
+
 }  // namespace
 }  // namespace updater

@@ -20,27 +20,33 @@ std::string CutCommandName(ScriptText& script, size_t* position) {
   return name;
 }
 
-bool RunScriptText(std::string text, const CommandWatch& watch) {
+bool RunScriptText(std::string text, const CommandWatch& watch,
+                   RunReport* report) {
   text.resize(std::strlen(text.c_str()));
   ScriptRun run(std::move(text));
+  bool completed = true;
   size_t position = 0;
   for (std::string name = CutCommandName(run.script, &position); !name.empty();
        name = CutCommandName(run.script, &position)) {
     if (watch) watch(name, position);
     const Command command = FindCommand(name);
-    if (command != nullptr && command(run) == Next::kStop) return false;
+    if (command != nullptr && command(run) == Next::kStop) {
+      completed = false;
+      break;
+    }
   }
-  return true;
+  if (report != nullptr) *report = std::move(run.report);
+  return completed;
 }
 
-bool RunScript(std::string path, const CommandWatch& watch) {
+bool RunScript(std::string path, const CommandWatch& watch, RunReport* report) {
   if (path.empty()) path = "script.txt";
   std::string text;
   if (!ReadWholeFile(path, text)) {
     ShowPathNotFound(path);
     return false;
   }
-  return RunScriptText(std::move(text), watch);
+  return RunScriptText(std::move(text), watch, report);
 }
 
 }  // namespace updater

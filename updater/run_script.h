@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "updater/script_run.h"
 #include "updater/script_text.h"
 
 namespace updater {
@@ -25,11 +26,14 @@ using CommandWatch =
 // The text is used up to its first zero byte, if it holds one: no argument
 // can then hold a byte that the system would end a path or key at.
 //
-// |watch|, when given, is told of every command name.
-bool RunScript(std::string path, const CommandWatch& watch = nullptr);
+// |watch|, when given, is told of every command name; |report|, when given,
+// gets what the run passed over or left waiting.
+bool RunScript(std::string path, const CommandWatch& watch = nullptr,
+               RunReport* report = nullptr);
 
 // Runs the commands of |text| as RunScript does with a file's contents.
-bool RunScriptText(std::string text, const CommandWatch& watch = nullptr);
+bool RunScriptText(std::string text, const CommandWatch& watch = nullptr,
+                   RunReport* report = nullptr);
 
 // Skips to the next "[" and cuts the name up to the "]" after it, in lower
 // case (ASCII letters only); |position| (may be null) gets the position of

@@ -5,6 +5,7 @@
 #include "platform/dialog.h"
 #include "strings/messages/language.h"
 #include "strings/messages/message_file.h"
+#include "strings/messages/message_text.h"
 #include "updater/message_box.h"
 #include "updater/message_numbers.h"
 
@@ -20,14 +21,25 @@ int RunUpdate(const std::string& command_text, const CommandWatch& watch) {
     return kNoMessageFile;
   }
   bool completed = false;
+  RunReport report;
   try {
-    completed = RunScript(command_text, watch);
+    completed = RunScript(command_text, watch, &report);
   } catch (const std::bad_alloc&) {
     // A script whose values outgrow memory stops like any failing command.
     platform::Dialogs().MessageBox("Out of memory!", "Script Error!",
                                    platform::kMbOk | platform::kMbIconWarning);
   }
   if (!completed) return kStopped;
+  if (!report.unchanged.empty()) {
+    ShowNotChanged(report.unchanged);
+    return kNotAllChanged;
+  }
+  if (report.restartNeeded) {
+    platform::Dialogs().MessageBox(
+        MessageOrBuiltIn(kRestartMessage), strings::MessageText(kTitleMessage),
+        platform::kMbOk | platform::kMbIconInformation);
+    return kCompletedAtRestart;
+  }
   ShowMessage(kCompletedMessage, kTitleMessage, platform::kMbOk);
   return kCompleted;
 }

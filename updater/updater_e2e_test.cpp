@@ -3,6 +3,9 @@
 // drive C: and its registry values in system.reg. Boxes are answered on
 // standard input and read from standard error.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -210,6 +213,71 @@ TEST_F(UpdaterTest, AnsweredYesTheUpdateRunsToItsEnd) {
             "-apply\nC:\\Games\\Game\n");
 }
 
+// A program of the game that runs while the update does: the file of a
+// running program cannot be replaced or deleted.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const fs::path& file) {
+    fs::copy_file("/bin/sleep", file, fs::copy_options::overwrite_existing);
+    const std::string path = file.string();
+    char* const arguments[] = {const_cast<char*>(path.c_str()),
+                               const_cast<char*>("60"), nullptr};
+    if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, arguments,
+                    nullptr) != 0)
+      pid_ = -1;
+  }
+  ~RunningProgram() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool running() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The script goes on past what it cannot change, and at its end says what
+// that was instead of the closing message of a complete update.
+TEST_F(UpdaterTest, WhatCouldNotBeChangedIsSaidAtTheEnd) {
+  const RunningProgram game(game_ / "Game.exe");
+  ASSERT_TRUE(game.running());
+  Sandbox::Write(sandbox_.package() / "new" / "Game.exe", "game 1.2");
+  fs::permissions(sandbox_.prefix() / "system.reg", fs::perms::owner_read,
+                  fs::perm_options::replace);
+  const Sandbox::Result result = RunScript(
+      "[set] '%%GAME_PATH%%' 'C:\\Games\\Game'\r\n"
+      "[setlanguage] 'French'\r\n"
+      "[copy] 'new\\Game.exe' '%%GAME_PATH%%\\Game.exe'\r\n"
+      "[copy] 'new\\a.dat' '%%GAME_PATH%%\\Data\\a.dat'\r\n"
+      "[del] '%%GAME_PATH%%\\Data\\locked.dat'\r\n"
+      "[del] '%%GAME_PATH%%\\Data\\gone.dat'\r\n"
+      "[writereg] 'Software\\Maker\\Game' 'Version' '1.2'\r\n"
+      "[md] '%%GAME_PATH%%\\After'\r\n",
+      "");
+  EXPECT_EQ(result.exit_code, 3) << result.errors;
+  EXPECT_EQ(Shown(result.errors),
+            std::vector<std::string>{
+                "warning|Erreur de mise \xE0 jour|La mise \xE0 jour n'a pas pu "
+                "modifier ces fichiers et valeurs :\n"
+                "C:\\Games\\Game\\Game.exe\n"
+                "C:\\Games\\Game\\Data\\locked.dat\n"
+                "HKEY_LOCAL_MACHINE\\Software\\Maker\\Game\\Version\n"
+                "Fermez le jeu et relancez la mise \xE0 jour."});
+  // A read-only system.reg is said where the stand-in says every refused
+  // write.
+  EXPECT_NE(result.errors.find(
+                "registry: the key HKEY_LOCAL_MACHINE\\Software\\Maker\\Game "
+                "not opened for writing: " +
+                (sandbox_.prefix() / "system.reg").string() + " is read-only\n"),
+            std::string::npos)
+      << result.errors;
+  EXPECT_EQ(GameFile("Data/a.dat"), "new a");
+  EXPECT_EQ(GameFile("Data/locked.dat"), "old locked");
+  EXPECT_TRUE(fs::is_directory(game_ / "After"));
+  EXPECT_EQ(sandbox_.RegistryText(kGameKey, "Version"), "1.1");
+}
+
 TEST_F(UpdaterTest, AWineServerOnThePrefixStopsItBeforeTheScript) {
   const std::vector<std::string> files = Sandbox::Listing(sandbox_.drive_c());
   const auto registry = Sandbox::Read(sandbox_.prefix() / "system.reg");
@@ -309,6 +377,25 @@ TEST_F(UpdaterTest, TheScriptPathIsTheWholeCommandText) {
   fs::remove(sandbox_.package() / "script.txt");
   result = sandbox_.Run(UPDATER_PROGRAM, {}, "");
   EXPECT_EQ(result.exit_code, 2);
+}
+
+TEST_F(UpdaterTest, AskedForHelpItPrintsItsUsageUnlessAFileHasThatName) {
+  for (const char* word : {"--help", "-h", "/?"}) {
+    const Sandbox::Result result = RunScript("[md] 'C:\\Games\\Game\\Ran'", "", {word});
+    EXPECT_EQ(result.exit_code, 0) << word;
+    EXPECT_EQ(result.output.rfind("Usage: updater [SCRIPT]\n", 0), 0u)
+        << word << ": " << result.output;
+    EXPECT_NE(result.output.find("\nExit codes: 0 the update is complete;"),
+              std::string::npos);
+    EXPECT_EQ(result.errors, "") << word;
+  }
+  EXPECT_FALSE(fs::exists(game_ / "Ran"));
+  // A script of that name is run.
+  Sandbox::Write(sandbox_.package() / "-h", "[md] 'C:\\Games\\Game\\Ran'");
+  const Sandbox::Result result = RunScript("", "", {"-h"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, "");
+  EXPECT_TRUE(fs::is_directory(game_ / "Ran"));
 }
 
 TEST_F(UpdaterTest, AScriptWithoutCommandsEndsWithTheClosingBox) {

@@ -93,6 +93,8 @@ EngineResult Commit(Transaction& t) {
       case Operation::kDelete:
         p.placed = p.backed_up = PlaceFileUnflushed(p.target, p.backup, false);
         break;
+      case Operation::kKeep:  // always up to date
+        break;
     }
     if (!p.placed)
       return t.Fail(kResultFileFailed, p.target + " cannot be replaced" +
@@ -133,6 +135,8 @@ void Undo(Transaction& t) {
 }
 
 // The old versions go all at once: a system may remove them side by side.
+// The folders that the deleted files leave empty go too: a patch records
+// the files of the new version, not its folders.
 void RemoveBackups(Transaction& t) {
   std::vector<std::string> backups;
   for (const Plan& p : t.plans)
@@ -143,6 +147,10 @@ void RemoveBackups(Transaction& t) {
     if (errors[i] != platform::kErrorSuccess)
       Warn(t, "cannot remove the old version", backups[i], errors[i]);
   }
+  std::vector<std::string> deleted;
+  for (const Plan& p : t.plans)
+    if (p.placed && p.entry->operation == Operation::kDelete) deleted.push_back(p.target);
+  RemoveEmptiedFolders(t.folder, deleted);
   EndJournal(t, ok);
 }
 

@@ -22,7 +22,8 @@ EngineResult Commit(Transaction& t);
 // step fails the journal stays, and the next run finishes the work.
 void Undo(Transaction& t);
 
-// Removes the old versions, then the journal.
+// Removes the old versions and the folders that deleted files left
+// empty, then the journal.
 void RemoveBackups(Transaction& t);
 
 }  // namespace deltaeng

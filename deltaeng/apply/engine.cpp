@@ -1,6 +1,7 @@
 #include "deltaeng/apply/engine.h"
 
 #include <memory>
+#include <vector>
 
 #include "deltaeng/apply/dialogue.h"
 #include "deltaeng/apply/install_folder.h"
@@ -29,23 +30,29 @@ EngineResult Run(const std::string& command_tail, Dialogue& dialogue) {
       !dialogue.Show(kWarning, "Warning: names are shown in the ANSI code page.\n"))
     return kResultAborted;
 
-  std::unique_ptr<Reader> patch;
-  EngineResult result = OpenPatch(options.patch, dialogue, &patch);
-  if (result != kResultDone) return result;
-  PatchTable table;
-  const Status status = ReadPatchTable(*patch, &table);
-  if (dialogue.aborted()) return kResultAborted;
-  if (!status.ok()) {
-    dialogue.Show(kError, "Error: " + status.message + ".\n");
-    return status.fault == Fault::kReadFailed ? kResultPatchUnreadable
-                                              : kResultPatchDamaged;
+  std::vector<OpenedPatch> patches(options.patches.size());
+  for (size_t i = 0; i < patches.size(); ++i) {
+    OpenedPatch& patch = patches[i];
+    patch.name = options.patches[i];
+    EngineResult result = OpenPatch(patch.name, dialogue, &patch.file);
+    if (result != kResultDone) return result;
+    const Status status = ReadPatchTable(*patch.file, &patch.table);
+    if (dialogue.aborted()) return kResultAborted;
+    if (!status.ok()) {
+      dialogue.Show(kError, "Error: " + status.message +
+                                (patches.size() > 1 ? " (" + patch.name + ").\n" : ".\n"));
+      return status.fault == Fault::kReadFailed ? kResultPatchUnreadable
+                                                : kResultPatchDamaged;
+    }
   }
+  // The first patch names the product and where it is installed.
+  const PatchTable& first = patches.front().table;
   std::string folder;
-  result = FindInstallFolder(table, options, dialogue, &folder);
+  EngineResult result = FindInstallFolder(first, options, dialogue, &folder);
   if (result != kResultDone) return result;
-  if (!dialogue.Show(kInformation, "Patching " + table.product + " in " + folder + "\n"))
+  if (!dialogue.Show(kInformation, "Patching " + first.product + " in " + folder + "\n"))
     return kResultAborted;
-  return ApplyPatch(table, *patch, folder, options.check, dialogue);
+  return ApplyPatches(patches, folder, options.check, dialogue);
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "deltaeng/apply/engine_result.h"
@@ -730,9 +732,153 @@ TEST_F(EngineTest, ConfirmsTheFolderThatTheRegistryNames) {
   platform::SetLocalMachine(previous);
 }
 
+// Two patches of one update, each checked before either changes a file:
+// one file that is neither version leaves the other patch's files alone.
+TEST_F(EngineTest, SeveralPatchesAreOneRunAllOrNothing) {
+  const auto files = SampleFiles();
+  const std::vector<FileSpec> program(files.begin(), files.begin() + 1),
+      data(files.begin() + 1, files.end());
+  box_.WriteText("program.pat", Str(MakePatch(program)));
+  box_.WriteText("data.pat", Str(MakePatch(data)));
+  const std::string both = " \"" + box_.Path("program.pat") + "\" \"" + box_.Path("data.pat") +
+                           "\" \"" + Game() + "\"";
+  Tree changed = Side(files, false);
+  changed["Data\\Maps\\level1.map"] = "a player's own map";
+  Lay(changed);
+  EXPECT_EQ(Run(both), kResultFilesDiffer) << script_.all();
+  EXPECT_EQ(Snapshot(), changed);
+  EXPECT_EQ(script_.all().find("Building"), std::string::npos) << script_.all();
+
+  Lay(Side(files, false));
+  EXPECT_EQ(Run(both), kResultDone) << script_.all();
+  EXPECT_EQ(Snapshot(), Side(files, true));
+  EXPECT_NE(script_.all().find("2: Checking 5 files in "), std::string::npos) << script_.all();
+  EXPECT_NE(script_.all().find("11: Patch complete: 3 changed, 1 added, 1 deleted, 0 already "
+                               "up to date.\n"),
+            std::string::npos) << script_.all();
+}
+
+// A file that two patches of a run name alike is one file of the run; named
+// otherwise, whichever came last would win unchecked: the run is refused.
+TEST_F(EngineTest, TwoPatchesThatNameOneFileInDifferentWaysAreRefused) {
+  const auto files = SampleFiles();
+  box_.WriteText("a.pat", Str(MakePatch(files)));
+  std::vector<FileSpec> other = {files[0], files[3]};
+  box_.WriteText("same.pat", Str(MakePatch(other)));
+  other[0].after = "another new version";
+  box_.WriteText("other.pat", Str(MakePatch(other)));
+  auto run = [&](const char* second) {
+    return Run(" \"" + box_.Path("a.pat") + "\" \"" + box_.Path(second) + "\" \"" + Game() + "\"");
+  };
+  Lay(Side(files, false));
+  EXPECT_EQ(run("other.pat"), kResultPatchDamaged);
+  EXPECT_NE(script_.all().find("4: Error: the patches " + box_.Path("a.pat") + " and " +
+                               box_.Path("other.pat") + " both name the file Game.exe, each "
+                               "with another version; they cannot be applied together.\n"),
+            std::string::npos) << script_.all();
+  EXPECT_EQ(Snapshot(), Side(files, false));
+  EXPECT_EQ(run("same.pat"), kResultDone) << script_.all();
+  EXPECT_EQ(Snapshot(), Side(files, true));
+}
+
+// While another run holds the install folder's lock, a run waits a little,
+// then refuses and changes nothing; once the lock is let go, it runs.
+TEST_F(EngineTest, ARunWaitsForTheLockOfAnotherThenRefuses) {
+  const auto files = SampleFiles();
+  Lay(Side(files, false));
+  PutPatch(MakePatch(files));
+  const std::string lock_path = Game() + "\\DELTAENG.~lock";
+  platform::Handle lock = platform::Files().CreateLockFile(lock_path);
+  ASSERT_NE(lock, platform::kInvalidHandle) << platform::GetLastError();
+  EXPECT_EQ(Run(PatchAndFolder()), kResultFileFailed);
+  EXPECT_NE(script_.all().find("4: Error: the game in " + Game() + " is in use by another patch "
+                               "run, which holds its lock " + lock_path + "; wait until that "
+                               "run has ended, then try again. Nothing was changed.\n"),
+            std::string::npos) << script_.all();
+  EXPECT_EQ(script_.all().find("Checking"), std::string::npos) << script_.all();
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    platform::Files().CloseHandle(lock);
+  });
+  EXPECT_EQ(Run(PatchAndFolder()), kResultDone) << script_.all();
+  release.join();
+  EXPECT_EQ(Snapshot(), Side(files, true));
+}
+
+// Reports |free| bytes free on every disk.
+class SmallDisk : public platform::FileSystemWrapper {
+ public:
+  explicit SmallDisk(uint64_t free) : FileSystemWrapper(platform::Files()), free_(free) {}
+  bool GetDiskFreeSpaceEx(const std::string& path, uint64_t* free_to_caller, uint64_t* total,
+                          uint64_t* total_free) override {
+    if (!FileSystemWrapper::GetDiskFreeSpaceEx(path, free_to_caller, total, total_free))
+      return false;
+    *free_to_caller = free_;
+    return true;
+  }
+
+ private:
+  uint64_t free_;
+};
+
+TEST_F(EngineTest, RefusesADiskWithTooLittleRoomForTheNewVersions) {
+  const auto files = SampleFiles();
+  PutPatch(MakePatch(files));
+  // The new versions (3 changed, 1 added) in whole 4 KiB clusters, and the
+  // journal in one.
+  uint64_t needed = 4096;
+  for (const FileSpec& f : files)
+    if (f.after) needed += (f.after->size() + 4095) / 4096 * 4096;
+  for (const uint64_t free : {needed - 1, needed}) {
+    Lay(Side(files, false));
+    SmallDisk disk(free);
+    platform::ScopedFiles use(disk);
+    const int32_t result = Run(PatchAndFolder());
+    if (free == needed) {
+      EXPECT_EQ(result, kResultDone) << script_.all();
+      EXPECT_EQ(Snapshot(), Side(files, true));
+      continue;
+    }
+    EXPECT_EQ(result, kResultFileFailed);
+    EXPECT_NE(script_.all().find("4: Error: the disk of " + Game() + " has too little room: the "
+                                 "disk is full (error 112): the new versions of the files, built "
+                                 "beside the old ones, and the journal need " +
+                                 std::to_string(needed) + " bytes, and " + std::to_string(free) +
+                                 " bytes are free. Make room on the disk and try again; nothing "
+                                 "was changed.\n"),
+              std::string::npos) << script_.all();
+    EXPECT_EQ(Snapshot(), Side(files, false));
+  }
+}
+
+// A check goes on past files that do not match, and says of each file
+// what it is.
+TEST_F(EngineTest, ACheckListsTheStateOfEveryFile) {
+  const auto files = SampleFiles();
+  Tree tree = Side(files, false);
+  tree["Game.exe"] = *files[0].after;
+  tree.erase("Data\\Maps\\level1.map");
+  tree["readme.txt"] = "a player's notes";
+  Lay(tree);
+  PutPatch(MakePatch(files));
+  EXPECT_EQ(Run(PatchAndFolder() + " -check"), kResultFilesDiffer);
+  EXPECT_EQ(Snapshot(), tree);
+  const std::string all = script_.all();
+  const size_t at = all.find("10: Game.exe: ");
+  ASSERT_NE(at, std::string::npos) << all;
+  EXPECT_EQ(all.substr(at),
+            "10: Game.exe: is up to date\n"
+            "10: Data\\Maps\\level1.map: is missing\n"
+            "10: Data\\New\\Intro\\intro.txt: would be added\n"
+            "10: readme.txt: is not the version that this patch deletes\n"
+            "10: Data\\empty.dat: would be patched\n"
+            "11: Check complete: 2 of 5 files are neither the version that the patch updates "
+            "nor the new one, so it would be refused; nothing was changed.\n");
+}
+
 TEST_F(EngineTest, RefusesAWrongCommand) {
-  EXPECT_EQ(Run(" a b c"), kResultBadCommand);
-  EXPECT_NE(script_.all().find("4: Error: more than a patch file and a folder: c.\nUsage:"),
+  EXPECT_EQ(Run(" - a - c"), kResultBadCommand);
+  EXPECT_NE(script_.all().find("4: Error: standard input (-) can hold only one of the patches.\nUsage:"),
             std::string::npos) << script_.all();
 }
 
@@ -750,6 +896,34 @@ class WithoutLinks : public platform::FileSystemWrapper {
     platform::SetLastError(platform::kErrorInvalidFunction);
     return false;
   }
+};
+
+// Counts the calls that wait for the disk: flushes, and moves that are
+// written through.
+class FlushCounter : public platform::FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  int flushes() const { return flushes_; }
+  bool FlushFileBuffers(platform::Handle file) override {
+    ++flushes_;
+    return FileSystemWrapper::FlushFileBuffers(file);
+  }
+  bool FlushFolder(const std::string& path) override {
+    ++flushes_;
+    return FileSystemWrapper::FlushFolder(path);
+  }
+  bool FlushFilesAndFolders(const std::vector<std::string>& files,
+                            const std::vector<std::string>& folders) override {
+    ++flushes_;
+    return FileSystemWrapper::FlushFilesAndFolders(files, folders);
+  }
+  bool MoveFileEx(const std::string& from, const std::string& to, uint32_t flags) override {
+    if (flags & platform::kMoveFileWriteThrough) ++flushes_;
+    return FileSystemWrapper::MoveFileEx(from, to, flags);
+  }
+
+ private:
+  int flushes_ = 0;
 };
 
 // Runs on a file system in memory, stopped at every call in turn: each
@@ -786,11 +960,11 @@ class CrashTest : public ::testing::Test {
     }
     return tree;
   }
-  int32_t Run(platform::FileSystem& files) {
+  int32_t Run(platform::FileSystem& files, const std::string& options = "") {
     platform::ScopedFiles use(files);
     script_.messages.clear();
     script_.lines.clear();
-    return RunEngine(" C:\\update.pat C:\\Game", TestCallback);
+    return RunEngine(" C:\\update.pat C:\\Game" + options, TestCallback);
   }
 
   // Stops the apply at call 1, 2, ... until it completes; returns the
@@ -825,7 +999,24 @@ class CrashTest : public ::testing::Test {
         EXPECT_TRUE(now == f.before || now == f.after) << f.path << " after the " << at;
       }
       const bool journal = disk.Exists("C:\\Game\\DELTAENG.~journal");
-      EXPECT_EQ(Run(disk), kResultDone) << "second run after the " << at << script_.all();
+      if (journal) {
+        // A check tells each file as the recovery will leave it, and
+        // changes nothing.
+        EXPECT_EQ(Run(disk, " -check"), kResultDone) << at << script_.all();
+        EXPECT_EQ(Snapshot(disk), stopped) << at;
+        const bool forward = script_.all().find("which will bring its") != std::string::npos;
+        EXPECT_NE(script_.all().find(forward ? "Check complete: 0 of 4 files would change"
+                                             : "Check complete: 4 of 4 files would change"),
+                  std::string::npos)
+            << at << script_.all();
+      }
+      FlushCounter counted(disk);
+      EXPECT_EQ(Run(counted), kResultDone) << "second run after the " << at << script_.all();
+      // A recovery that finishes the run forward leaves nothing more to do,
+      // and flushes the folders once, then the removal of the journal.
+      if (script_.all().find("was finished: its") != std::string::npos) {
+        EXPECT_LE(counted.flushes(), 2) << at << script_.all();
+      }
       // One text says what became of the stopped run, when it had begun.
       const std::string told = "\n9: An interrupted patch run in C:\\Game ";
       const std::string all = "\n" + script_.all();

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "deltaeng/apply/seam_files.h"
+#include "deltaeng/format/entry_path.h"
+#include "deltaeng/format/helper_names.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
 
@@ -60,6 +62,17 @@ bool RemoveFiles(const std::vector<std::string>& paths, std::vector<uint32_t>* e
   return all;
 }
 
+void RemoveEmptiedFolders(const std::string& folder, const std::vector<std::string>& deleted) {
+  const std::string below = PathKey(FolderEntryPath(folder, ""));
+  for (const std::string& file : deleted) {
+    for (std::string at = FolderOf(file);
+         at.size() > below.size() && PathKey(at).compare(0, below.size(), below) == 0 &&
+         platform::Files().RemoveDirectory(at);
+         at = FolderOf(at)) {
+    }
+  }
+}
+
 bool FlushFolders(const std::set<std::string>& folders) {
   platform::FileSystem& files = platform::Files();
   std::vector<std::string> existing;
@@ -72,8 +85,12 @@ bool FlushFolders(const std::set<std::string>& folders) {
   return existing.empty() || files.FlushFilesAndFolders({}, existing);
 }
 
+std::string FolderEntryPath(const std::string& folder, const std::string& name) {
+  return folder + (!folder.empty() && folder.back() != '\\' ? "\\" : "") + name;
+}
+
 std::string JournalPath(const std::string& folder) {
-  return folder + (!folder.empty() && folder.back() != '\\' ? "\\" : "") + kJournalName;
+  return FolderEntryPath(folder, kJournalName);
 }
 
 bool WriteJournal(const std::string& folder, const Journal& journal, uint32_t* error) {

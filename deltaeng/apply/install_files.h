@@ -32,10 +32,17 @@ bool RemoveFile(const std::string& path);
 // True when every file is gone.
 bool RemoveFiles(const std::vector<std::string>& paths, std::vector<uint32_t>* errors);
 
+// Removes the folder of each of |deleted| (files that a run deleted) when
+// they left it empty, then its parents likewise, up to the install folder
+// |folder|, which stays. A folder that holds anything stays too.
+void RemoveEmptiedFolders(const std::string& folder, const std::vector<std::string>& deleted);
+
 // Flushes the entries of each folder of |folders| that exists, all in one
 // flush; false when it failed.
 bool FlushFolders(const std::set<std::string>& folders);
 
+// The file |name| in the install folder |folder|.
+std::string FolderEntryPath(const std::string& folder, const std::string& name);
 std::string JournalPath(const std::string& folder);
 
 // Writes the journal of a run into |folder| and flushes it and the folder.

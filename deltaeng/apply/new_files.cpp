@@ -87,7 +87,7 @@ EngineResult BuildOne(Transaction& t, Plan& p, std::set<std::string>* folders_pr
                                          " cannot be created" + platform::ErrorSuffix(error) + ".");
   p.built = true;
   const PatchEntry& e = *p.entry;
-  SliceReader data(t.patch, e.data_offset, e.data_size);
+  SliceReader data(*p.patch->file, e.data_offset, e.data_size);
   Status status;
   if (e.operation == Operation::kDelta) {
     std::unique_ptr<SeamFileReader> old_file = SeamFileReader::Open(p.target, &error);
@@ -140,10 +140,12 @@ EngineResult NameHelpers(Transaction& t) {
   return kResultDone;
 }
 
-EngineResult StartJournal(Transaction& t) {
+Journal JournalOf(const Transaction& t) {
   Journal journal;
-  const std::string head = EncodePatchHead(t.table);
-  journal.patch = Xxh64::Of(head.data(), head.size() - kTableHashSize);
+  for (const OpenedPatch& patch : t.patches) {
+    const std::string head = EncodePatchHead(patch.table);
+    journal.patches.push_back(Xxh64::Of(head.data(), head.size() - kTableHashSize));
+  }
   for (const Plan& p : t.plans) {
     if (p.up_to_date) continue;
     const PatchEntry& e = *p.entry;
@@ -155,8 +157,12 @@ EngineResult StartJournal(Transaction& t) {
     if (e.operation != Operation::kDelete) f.after = {true, e.new_size, e.new_hash};
     journal.files.push_back(f);
   }
+  return journal;
+}
+
+EngineResult StartJournal(Transaction& t) {
   uint32_t error = 0;
-  if (!WriteJournal(t.folder, journal, &error))
+  if (!WriteJournal(t.folder, JournalOf(t), &error))
     return t.Fail(kResultFileFailed, "the journal " + JournalPath(t.folder) +
                                          " cannot be written" + platform::ErrorSuffix(error) + ".");
   t.journal_written = true;

@@ -5,12 +5,16 @@
 
 #include "deltaeng/apply/engine_result.h"
 #include "deltaeng/apply/transaction.h"
+#include "deltaeng/format/journal.h"
 
 namespace deltaeng {
 
 // Chooses the helper names of every file to change, free on disk and
 // among each other, before the journal records them.
 EngineResult NameHelpers(Transaction& t);
+
+// The journal of the files to change, once their helpers are named.
+Journal JournalOf(const Transaction& t);
 
 // Writes and flushes the journal of the files to change.
 EngineResult StartJournal(Transaction& t);

@@ -1,8 +1,10 @@
 #include "deltaeng/apply/patch_applier.h"
 
 #include "deltaeng/apply/commit.h"
+#include "deltaeng/apply/disk_room.h"
 #include "deltaeng/apply/new_files.h"
 #include "deltaeng/apply/recovery.h"
+#include "deltaeng/apply/run_lock.h"
 #include "deltaeng/apply/run_report.h"
 #include "deltaeng/apply/survey.h"
 #include "deltaeng/apply/transaction.h"
@@ -10,12 +12,13 @@
 namespace deltaeng {
 namespace {
 
-EngineResult Run(Transaction& t, bool check_only) {
+EngineResult Run(Transaction& t) {
   EngineResult result = Survey(t);
   if (result != kResultDone) return result;
-  if (check_only) return ReportCheck(t);
+  if (t.check_only) return ReportCheck(t);
   if (t.Pending() == 0) return ReportNothingToDo(t);
   result = NameHelpers(t);
+  if (result == kResultDone) result = CheckRoom(t);
   if (result == kResultDone) result = StartJournal(t);
   if (result != kResultDone) return result;
   result = BuildNewFiles(t);
@@ -31,19 +34,18 @@ EngineResult Run(Transaction& t, bool check_only) {
 
 }  // namespace
 
-EngineResult ApplyPatch(const PatchTable& table, Reader& patch,
-                        const std::string& folder, bool check_only,
-                        Dialogue& dialogue) {
-  if (check_only && HasInterruptedRun(folder) &&
-      !dialogue.Show(kInformation, "An interrupted patch run in " + folder +
-                                       " waits to be finished by the next run.\n"))
-    return kResultAborted;
-  if (!check_only) {
-    const EngineResult result = FinishInterruptedRun(folder, dialogue);
-    if (result != kResultDone) return result;
-  }
-  Transaction transaction(table, patch, folder, dialogue);
-  return Run(transaction, check_only);
+EngineResult ApplyPatches(const std::vector<OpenedPatch>& patches,
+                          const std::string& folder, bool check_only,
+                          Dialogue& dialogue) {
+  RunLock lock;
+  EngineResult result = lock.Take(folder, dialogue);
+  if (result != kResultDone) return result;
+  Transaction transaction(patches, folder, dialogue);
+  transaction.check_only = check_only;
+  result = check_only ? PreviewInterruptedRun(folder, dialogue, &transaction.after_recovery)
+                      : FinishInterruptedRun(folder, dialogue);
+  if (result != kResultDone) return result;
+  return Run(transaction);
 }
 
 }  // namespace deltaeng

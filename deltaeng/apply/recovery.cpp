@@ -26,33 +26,15 @@ class Recovery {
       : folder_(folder), dialogue_(dialogue) {}
 
   EngineResult Run() {
-    uint32_t error = 0;
-    switch (ReadJournal(folder_, &journal_, &error)) {
-      case JournalState::kNone:
-        return kResultDone;
-      case JournalState::kUnreadable:
-        return Fail(kResultFileFailed, "the journal " + JournalPath(folder_) +
-                                           " cannot be read" + platform::ErrorSuffix(error) + ".");
-      case JournalState::kDamaged:
-        // The journal is complete and flushed before the first helper file
-        // is made: a damaged one was cut while it was written, and the run
-        // had changed nothing.
-        if (!RemoveJournal(folder_))
-          return Fail(kResultFileFailed, "the journal " + JournalPath(folder_) +
-                                             " cannot be removed" +
-                                             platform::ErrorSuffix(platform::GetLastError()) + ".");
-        return Tell("An interrupted patch run in " + folder_ +
-                    " had changed nothing; its journal was removed.");
-      case JournalState::kFound:
-        break;
-    }
-    EngineResult result = Look();
-    if (result != kResultDone) return result;
+    bool found = false;
+    EngineResult result = Read(&found);
+    if (result != kResultDone || !found) return result;
     const bool forward = NewVersionsComplete();
     for (const Found& f : found_) {
-      result = forward ? Forward(f) : Back(f);
+      result = forward ? Forward(f, false) : Back(f, false);
       if (result != kResultDone) return result;
     }
+    std::vector<std::string> deleted;
     for (const Found& f : found_) {
       for (const std::string* helper : {&f.new_path, &f.old_path}) {
         if (helper->empty()) continue;
@@ -60,7 +42,11 @@ class Recovery {
           return Fail(kResultFileFailed, "the helper file " + *helper + " cannot be removed" +
                                              platform::ErrorSuffix(platform::GetLastError()) + ".");
       }
+      if (forward && !f.file->after.present) deleted.push_back(f.target);
     }
+    RemoveEmptiedFolders(folder_, deleted);
+    // The moves need no flush each: until the journal goes, the next run
+    // would finish them again.
     if (!FlushFolders(folders_) || !RemoveJournal(folder_))
       return Fail(kResultFileFailed, "the journal " + JournalPath(folder_) +
                                          " cannot be removed" +
@@ -72,7 +58,56 @@ class Recovery {
                               " files are as they were before it; its helper files were removed.");
   }
 
+  EngineResult Preview(std::map<std::string, FileVersion>* after_recovery) {
+    bool found = false;
+    EngineResult result = Read(&found, true);
+    if (result != kResultDone || !found) return result;
+    const bool forward = NewVersionsComplete();
+    for (const Found& f : found_) {
+      result = forward ? Forward(f, true) : Back(f, true);
+      if (result != kResultDone) return result;
+      (*after_recovery)[PathKey(f.target)] = forward ? f.file->after : f.file->before;
+    }
+    const std::string count = std::to_string(found_.size());
+    return Tell("An interrupted patch run in " + folder_ +
+                " waits to be finished by the next run, which will " +
+                (forward ? "bring its " + count + " files to their new version"
+                         : "put its " + count + " files back as they were before it") +
+                "; the files below are told as they will be then.");
+  }
+
  private:
+  // Reads the journal and looks at its files; *found is false when there
+  // is nothing to finish. A damaged journal is removed, unless |preview|.
+  EngineResult Read(bool* found, bool preview = false) {
+    *found = false;
+    uint32_t error = 0;
+    switch (ReadJournal(folder_, &journal_, &error)) {
+      case JournalState::kNone:
+        return kResultDone;
+      case JournalState::kUnreadable:
+        return Fail(kResultFileFailed, "the journal " + JournalPath(folder_) +
+                                           " cannot be read" + platform::ErrorSuffix(error) + ".");
+      case JournalState::kDamaged:
+        // The journal is complete and flushed before the first helper file
+        // is made: a damaged one was cut while it was written, and the run
+        // had changed nothing.
+        if (preview)
+          return Tell("An interrupted patch run in " + folder_ +
+                      " had changed nothing; the next run removes its journal.");
+        if (!RemoveJournal(folder_))
+          return Fail(kResultFileFailed, "the journal " + JournalPath(folder_) +
+                                             " cannot be removed" +
+                                             platform::ErrorSuffix(platform::GetLastError()) + ".");
+        return Tell("An interrupted patch run in " + folder_ +
+                    " had changed nothing; its journal was removed.");
+      case JournalState::kFound:
+        break;
+    }
+    *found = true;
+    return Look();
+  }
+
   EngineResult Fail(EngineResult result, const std::string& text) {
     if (dialogue_.aborted()) return kResultAborted;
     dialogue_.Show(kError, "Error: " + text + "\n");
@@ -128,22 +163,26 @@ class Recovery {
                                     "it is neither the version before that run nor after it.");
   }
 
-  EngineResult Forward(const Found& f) {
+  // |preview|: only the checks.
+  EngineResult Forward(const Found& f, bool preview) {
     EngineResult result = Known(f);
-    if (result != kResultDone || f.at_target == f.file->after) return result;
-    if (f.file->after.present ? PlaceFile(f.new_path, f.target, true) : RemoveFile(f.target))
+    if (result != kResultDone || f.at_target == f.file->after || preview) return result;
+    if (f.file->after.present ? PlaceFileUnflushed(f.new_path, f.target, true)
+                              : RemoveFile(f.target))
       return kResultDone;
     return Fail(kResultFileFailed, f.target + " cannot be brought to its new version" +
                                        platform::ErrorSuffix(platform::GetLastError()) + ".");
   }
 
-  EngineResult Back(const Found& f) {
+  EngineResult Back(const Found& f, bool preview) {
     EngineResult result = Known(f);
     if (result != kResultDone || f.at_target == f.file->before) return result;
     if (f.file->before.present && !(f.at_old == f.file->before))
       return Fail(kResultFilesDiffer, "the version of " + f.target +
                                           " before an interrupted patch run is lost.");
-    if (f.file->before.present ? PlaceFile(f.old_path, f.target, true) : RemoveFile(f.target))
+    if (preview) return kResultDone;
+    if (f.file->before.present ? PlaceFileUnflushed(f.old_path, f.target, true)
+                               : RemoveFile(f.target))
       return kResultDone;
     return Fail(kResultFileFailed, f.target + " cannot be put back" +
                                        platform::ErrorSuffix(platform::GetLastError()) + ".");
@@ -162,9 +201,9 @@ EngineResult FinishInterruptedRun(const std::string& folder, Dialogue& dialogue)
   return Recovery(folder, dialogue).Run();
 }
 
-bool HasInterruptedRun(const std::string& folder) {
-  return platform::Files().GetFileAttributes(JournalPath(folder)) !=
-         platform::kInvalidFileAttributes;
+EngineResult PreviewInterruptedRun(const std::string& folder, Dialogue& dialogue,
+                                   std::map<std::string, FileVersion>* after_recovery) {
+  return Recovery(folder, dialogue).Preview(after_recovery);
 }
 
 }  // namespace deltaeng

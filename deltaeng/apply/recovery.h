@@ -6,10 +6,12 @@
 // what was done.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "deltaeng/apply/dialogue.h"
 #include "deltaeng/apply/engine_result.h"
+#include "deltaeng/format/journal.h"
 
 namespace deltaeng {
 
@@ -18,7 +20,11 @@ namespace deltaeng {
 // keeps the journal for the next run.
 EngineResult FinishInterruptedRun(const std::string& folder, Dialogue& dialogue);
 
-// True when |folder| holds the journal of a stopped run.
-bool HasInterruptedRun(const std::string& folder);
+// For a check: tells what the next run's recovery will do, and sets
+// *after_recovery to the version that it will leave of each file of the
+// journal, by the PathKey of the file's path in |folder|; changes nothing.
+// Fails as the recovery would.
+EngineResult PreviewInterruptedRun(const std::string& folder, Dialogue& dialogue,
+                                   std::map<std::string, FileVersion>* after_recovery);
 
 }  // namespace deltaeng

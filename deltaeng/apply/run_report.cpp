@@ -5,16 +5,26 @@
 namespace deltaeng {
 
 EngineResult ReportCheck(const Transaction& t) {
+  size_t mismatches = 0;
   for (const Plan& p : t.plans) {
     static const char* const kWould[] = {"", "would be patched", "would be added",
-                                         "would be deleted"};
-    const std::string what =
-        p.up_to_date ? "is up to date" : kWould[static_cast<int>(p.entry->operation)];
+                                         "would be deleted", ""};
+    const std::string what = !p.mismatch.empty() ? p.mismatch
+                             : p.up_to_date      ? "is up to date"
+                                                 : kWould[static_cast<int>(p.entry->operation)];
+    if (!p.mismatch.empty()) ++mismatches;
     if (!t.dialogue.Show(kDetail, p.entry->path + ": " + what + "\n")) return kResultAborted;
   }
-  return t.dialogue.Show(kSummary, "Check complete: " + std::to_string(t.Pending()) +
-                                       " of " + std::to_string(t.plans.size()) +
-                                       " files would change; nothing was changed.\n")
+  const std::string files = " of " + std::to_string(t.plans.size()) + " files";
+  if (mismatches > 0)
+    return t.dialogue.Show(kSummary, "Check complete: " + std::to_string(mismatches) + files +
+                                         " are neither the version that the patch updates "
+                                         "nor the new one, so it would be refused; nothing "
+                                         "was changed.\n")
+               ? kResultFilesDiffer
+               : kResultAborted;
+  return t.dialogue.Show(kSummary, "Check complete: " + std::to_string(t.Pending()) + files +
+                                       " would change; nothing was changed.\n")
              ? kResultDone
              : kResultAborted;
 }
@@ -44,17 +54,21 @@ EngineResult SendFileLines(const Transaction& t) {
 }
 
 EngineResult ReportDone(const Transaction& t) {
-  size_t counts[4] = {}, up_to_date = 0, at_restart = 0;
+  size_t counts[5] = {}, up_to_date = 0, at_restart = 0;
   for (const Plan& p : t.plans) {
-    if (p.up_to_date)
+    const Operation op = p.entry->operation;
+    if (p.up_to_date && op != Operation::kKeep)
       ++up_to_date;
     else
-      ++counts[static_cast<int>(p.entry->operation)];
+      ++counts[static_cast<int>(op)];
     if (p.at_restart) ++at_restart;
   }
+  const size_t unchanged = counts[static_cast<int>(Operation::kKeep)];
   std::string text = "Patch complete: " + std::to_string(counts[1]) + " changed, " +
                      std::to_string(counts[2]) + " added, " + std::to_string(counts[3]) +
-                     " deleted, " + std::to_string(up_to_date) + " already up to date.\n";
+                     " deleted, " + std::to_string(up_to_date) + " already up to date" +
+                     (unchanged > 0 ? ", " + std::to_string(unchanged) + " unchanged" : "") +
+                     ".\n";
   if (at_restart > 0 && !t.dialogue.RebootNotice()) return kResultAborted;
   return t.dialogue.Show(kSummary, text) ? kResultDone : kResultAborted;
 }

@@ -27,22 +27,29 @@ std::unique_ptr<SeamFileReader> SeamFileReader::Open(const std::string& path,
     *error = platform::GetLastError();
     return nullptr;
   }
-  const uint32_t size = files.GetFileSize(file);
-  if (size == platform::kInvalidFileSize || size > kMaxFileSize) {
-    *error = size == platform::kInvalidFileSize ? platform::GetLastError()
-                                                : platform::kErrorFileTooLarge;
+  uint32_t high = 0;
+  const uint32_t low = files.GetFileSize(file, &high);
+  if (low == platform::kInvalidFileSize &&
+      platform::GetLastError() != platform::kErrorSuccess) {
+    *error = platform::GetLastError();
     files.CloseHandle(file);
     return nullptr;
   }
-  return std::unique_ptr<SeamFileReader>(new SeamFileReader(file, size));
+  return std::unique_ptr<SeamFileReader>(
+      new SeamFileReader(file, (uint64_t{high} << 32) | low));
 }
 
 SeamFileReader::~SeamFileReader() { platform::Files().CloseHandle(file_); }
 
 bool SeamFileReader::ReadFromFile(uint64_t offset, void* out, size_t size) {
   platform::FileSystem& files = platform::Files();
-  if (files.SetFilePointer(file_, static_cast<int32_t>(offset),
-                           platform::kFileBegin) != offset)
+  int32_t high = static_cast<int32_t>(offset >> 32);
+  const uint32_t low = files.SetFilePointer(
+      file_, static_cast<int32_t>(offset), &high, platform::kFileBegin);
+  if (low != static_cast<uint32_t>(offset) ||
+      high != static_cast<int32_t>(offset >> 32) ||
+      (low == platform::kInvalidSetFilePointer &&
+       platform::GetLastError() != platform::kErrorSuccess))
     return false;
   uint8_t* p = static_cast<uint8_t*>(out);
   while (size > 0) {

@@ -10,7 +10,6 @@
 
 #include "deltaeng/bytes/byte_io.h"
 #include "deltaeng/bytes/reused_memory.h"
-#include "deltaeng/format/patch_format.h"
 #include "deltaeng/format/xxh64.h"
 #include "platform/win32_values.h"
 
@@ -21,7 +20,7 @@ class SeamFileReader : public Reader {
   enum class Access { kRead, kReadAndWrite };
   // Opens |path| for reading, and for writing too when |access| says so
   // (sharing reading only either way); null with *error set to a Win32
-  // error number when it cannot be opened or is 2 GiB or larger.
+  // error number when it cannot be opened.
   static std::unique_ptr<SeamFileReader> Open(const std::string& path,
                                               uint32_t* error,
                                               Access access = Access::kRead);

@@ -1,5 +1,6 @@
 #include "deltaeng/apply/survey.h"
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -62,40 +63,84 @@ EngineResult CheckPaths(Transaction& t) {
   return kResultDone;
 }
 
-// Whether the target |file| (null: missing) is the version that the patch
-// changes or the one it makes, and so whether it is up to date.
-EngineResult Judge(Transaction& t, Plan& p, SeamFileReader* file) {
-  const PatchEntry& e = *p.entry;
-  const bool exists = file != nullptr;
-  bool is_old = false, is_new = false;
-  if (exists) {
-    uint64_t hash = 0;
-    if (!HashFile(*file, &hash))
-      return t.Fail(kResultFileFailed, p.target + " cannot be read" + platform::ErrorSuffix(platform::GetLastError()) + ".");
-    is_old = e.operation != Operation::kAdd && file->Size() == e.old_size &&
-             hash == e.old_hash;
-    is_new = e.operation != Operation::kDelete && file->Size() == e.new_size &&
-             hash == e.new_hash;
+// Two patches of a run may name the same file only alike: then it is one
+// file of the run. Any other pair would leave the file at the version of
+// whichever came last, which neither patch has checked.
+bool SameChange(const PatchEntry& a, const PatchEntry& b) {
+  return a.operation == b.operation && a.old_size == b.old_size && a.old_hash == b.old_hash &&
+         a.new_size == b.new_size && a.new_hash == b.new_hash;
+}
+
+EngineResult PlanEntries(Transaction& t) {
+  std::map<std::string, size_t> planned;  // by the target's key: its plan
+  for (const OpenedPatch& patch : t.patches) {
+    for (const PatchEntry& e : patch.table.entries) {
+      Plan plan;
+      plan.patch = &patch;
+      plan.entry = &e;
+      plan.target = InstallPath(t.folder, e.path);
+      const auto [found, added] = planned.emplace(PathKey(plan.target), t.plans.size());
+      if (added) {
+        t.plans.push_back(plan);
+        continue;
+      }
+      const Plan& first = t.plans[found->second];
+      if (!SameChange(*first.entry, e))
+        return t.Fail(kResultPatchDamaged,
+                      "the patches " + first.patch->name + " and " + patch.name +
+                          " both name the file " + e.path +
+                          ", each with another version; they cannot be applied together.");
+    }
   }
+  return kResultDone;
+}
+
+// Whether |file| (not present: missing) is the version that the patch
+// changes or the one it makes, and so whether it is up to date; what
+// else it is, in p.mismatch.
+void Judge(Plan& p, const FileVersion& file) {
+  const PatchEntry& e = *p.entry;
+  const bool is_old = file.present && e.operation != Operation::kAdd &&
+                      file.size == e.old_size && file.hash == e.old_hash;
+  const bool is_new = file.present && e.operation != Operation::kDelete &&
+                      file.size == e.new_size && file.hash == e.new_hash;
   switch (e.operation) {
     case Operation::kDelta:
       p.up_to_date = is_new && !is_old;
       if (!is_old && !is_new)
-        return t.Fail(kResultFilesDiffer,
-                      exists ? p.target + " is neither the version that this patch updates nor the new one."
-                             : p.target + " is missing.");
+        p.mismatch = file.present ? "is neither the version that this patch updates nor the new one"
+                                  : "is missing";
       break;
     case Operation::kAdd:
-      p.up_to_date = exists;
-      if (exists && !is_new)
-        return t.Fail(kResultFilesDiffer, p.target + " exists already and is not the version that this patch adds.");
+      p.up_to_date = file.present;
+      if (file.present && !is_new)
+        p.mismatch = "exists already and is not the version that this patch adds";
       break;
     case Operation::kDelete:
-      p.up_to_date = !exists;
-      if (exists && !is_old)
-        return t.Fail(kResultFilesDiffer, p.target + " is not the version that this patch deletes.");
+      p.up_to_date = !file.present;
+      if (file.present && !is_old) p.mismatch = "is not the version that this patch deletes";
+      break;
+    case Operation::kKeep:
+      p.up_to_date = is_new;
+      if (!is_new)
+        p.mismatch = file.present ? "is not the version that this patch expects; the patch "
+                                    "does not change it, so it must be as it was installed"
+                                  : "is missing; the patch does not change it, so it must be "
+                                    "there as it was installed";
       break;
   }
+}
+
+// Judges |p| by the file that |file| reads (null: missing).
+EngineResult JudgeFile(Transaction& t, Plan& p, SeamFileReader* file) {
+  FileVersion version;
+  if (file != nullptr) {
+    if (!HashFile(*file, &version.hash))
+      return t.Fail(kResultFileFailed, p.target + " cannot be read" + platform::ErrorSuffix(platform::GetLastError()) + ".");
+    version.present = true;
+    version.size = file->Size();
+  }
+  Judge(p, version);
   return kResultDone;
 }
 
@@ -130,7 +175,7 @@ EngineResult Examine(Transaction& t, Plan& p) {
   uint32_t error = 0;
   std::unique_ptr<SeamFileReader> file =
       SeamFileReader::Open(p.target, &error, SeamFileReader::Access::kReadAndWrite);
-  if (file) return Judge(t, p, file.get());
+  if (file) return JudgeFile(t, p, file.get());
   platform::FileSystem& files = platform::Files();
   const uint32_t attributes = files.GetFileAttributes(p.target);
   const bool exists = attributes != platform::kInvalidFileAttributes;
@@ -139,29 +184,39 @@ EngineResult Examine(Transaction& t, Plan& p) {
     if (error != platform::kErrorFileNotFound &&
         error != platform::kErrorPathNotFound)
       return t.Fail(kResultFileFailed, p.target + " cannot be examined" + platform::ErrorSuffix(error) + ".");
-    return Judge(t, p, nullptr);
+    return JudgeFile(t, p, nullptr);
   }
-  if (attributes & platform::kFileAttributeDirectory)
-    return t.Fail(kResultFilesDiffer, p.target + " is a folder, not a file.");
+  if (attributes & platform::kFileAttributeDirectory) {
+    p.mismatch = "is a folder, not a file";
+    return kResultDone;
+  }
   file = SeamFileReader::Open(p.target, &error);
   if (!file)
     return t.Fail(kResultFileFailed, p.target + " cannot be read" + platform::ErrorSuffix(error) + ".");
-  const EngineResult result = Judge(t, p, file.get());
-  if (result != kResultDone || p.up_to_date) return result;
+  const EngineResult result = JudgeFile(t, p, file.get());
+  if (result != kResultDone || p.up_to_date || !p.mismatch.empty()) return result;
   return CheckReplaceable(t, p, attributes);
 }
 
 }  // namespace
 
 EngineResult Survey(Transaction& t) {
-  EngineResult result = CheckPaths(t);
+  EngineResult result = PlanEntries(t);
+  if (result == kResultDone) result = CheckPaths(t);
   if (result != kResultDone) return result;
   if (t.Progress("Checking " + std::to_string(t.plans.size()) + " files in " +
                  t.folder) != kResultDone)
     return kResultAborted;
   for (Plan& p : t.plans) {
-    result = Examine(t, p);
-    if (result != kResultDone) return result;
+    const auto waiting = t.after_recovery.find(PathKey(p.target));
+    if (waiting != t.after_recovery.end()) {
+      Judge(p, waiting->second);
+    } else {
+      result = Examine(t, p);
+      if (result != kResultDone) return result;
+    }
+    if (!p.mismatch.empty() && !t.check_only)
+      return t.Fail(kResultFilesDiffer, p.target + " " + p.mismatch + ".");
   }
   return kResultDone;
 }

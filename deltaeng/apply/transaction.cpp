@@ -1,19 +1,10 @@
 #include "deltaeng/apply/transaction.h"
 
-#include "deltaeng/format/entry_path.h"
-
 namespace deltaeng {
 
-Transaction::Transaction(const PatchTable& table, Reader& patch, const std::string& folder,
+Transaction::Transaction(const std::vector<OpenedPatch>& patches, const std::string& folder,
                          Dialogue& dialogue)
-    : table(table), patch(patch), folder(folder), dialogue(dialogue) {
-  for (const PatchEntry& e : table.entries) {
-    Plan plan;
-    plan.entry = &e;
-    plan.target = InstallPath(folder, e.path);
-    plans.push_back(plan);
-  }
-}
+    : patches(patches), folder(folder), dialogue(dialogue) {}
 
 EngineResult Transaction::Fail(EngineResult result, const std::string& text) {
   if (dialogue.aborted()) return kResultAborted;

@@ -1,5 +1,6 @@
 #include "deltaeng/format/command_tail.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace deltaeng {
@@ -41,7 +42,7 @@ bool ParseCommandTail(const std::string& tail, EngineOptions* options,
     *error = "a double quote is not closed";
     return false;
   }
-  int names = 0;
+  std::vector<std::string> names;
   for (const std::string& word : words) {
     if (word.size() > 1 && word[0] == '-') {
       const std::string option = Lower(word);
@@ -58,23 +59,28 @@ bool ParseCommandTail(const std::string& tail, EngineOptions* options,
     } else if (word.empty()) {
       *error = "an empty name";
       return false;
-    } else if (names == 0) {
-      options->patch = word;
-      ++names;
-    } else if (names == 1) {
-      options->folder = word;
-      ++names;
     } else {
-      *error = "more than a patch file and a folder: " + word;
-      return false;
+      names.push_back(word);
     }
+  }
+  // One name is the patch; with more, the last is the folder.
+  if (names.size() == 1) options->patches = names;
+  if (names.size() >= 2) {
+    options->folder = names.back();
+    options->patches.assign(names.begin(), names.end() - 1);
+  }
+  if (std::count(options->patches.begin(), options->patches.end(), "-") > 1) {
+    *error = "standard input (-) can hold only one of the patches";
+    return false;
   }
   return true;
 }
 
 const char* EngineUsage() {
   return "Usage: [PATCH [FOLDER]] [-yes] [-check]\n"
-         "  PATCH   the patch file (default: patch); - reads it from standard input\n"
+         "       PATCH PATCH... FOLDER [-check]\n"
+         "  PATCH   the patch file (default: patch); - reads it from standard input;\n"
+         "          several are applied as one run: all of them or none\n"
          "  FOLDER  the install folder (default: from the registry, or asked)\n"
          "  -yes    take the install folder from the registry without asking\n"
          "  -check  check the patch and the files, change nothing\n";

@@ -1,13 +1,16 @@
 // The engine's command tail (FORMAT.md): [PATCH [FOLDER]] [-yes] [-check],
-// names in double quotes when they hold blanks.
+// or PATCH PATCH... FOLDER for several patches applied as one run; names
+// in double quotes when they hold blanks.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace deltaeng {
 
 struct EngineOptions {
-  std::string patch = "patch";  // "-": standard input
+  // In the order given; "-": standard input.
+  std::vector<std::string> patches = {"patch"};
   std::string folder;           // empty: from the registry or the user
   bool yes = false;             // take the registry's folder without asking
   bool check = false;           // check only, change nothing

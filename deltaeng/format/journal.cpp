@@ -8,7 +8,10 @@
 namespace deltaeng {
 namespace {
 
-constexpr char kFirstLine[] = "DELTAENG journal 1";
+constexpr char kFirstLine[] = "DELTAENG journal 2";
+// Version 1 names one patch, with no count before it.
+constexpr char kFirstLineOnePatch[] = "DELTAENG journal 1";
+constexpr uint64_t kMaxPatches = 999;
 
 std::string Hex(uint64_t value) {
   char text[17];
@@ -73,8 +76,10 @@ bool Version(const std::string& text, FileVersion* v) {
 }  // namespace
 
 std::string EncodeJournal(const Journal& journal) {
-  std::string out = std::string(kFirstLine) + "\npatch " + Hex(journal.patch) +
-                    "\nfiles " + std::to_string(journal.files.size()) + "\n";
+  std::string out = std::string(kFirstLine) + "\npatches " +
+                    std::to_string(journal.patches.size()) + "\n";
+  for (uint64_t patch : journal.patches) out += "patch " + Hex(patch) + "\n";
+  out += "files " + std::to_string(journal.files.size()) + "\n";
   for (const JournalFile& f : journal.files) {
     out += "file " + f.path + "\nnew " + f.new_helper + "\nold " + f.old_helper +
            "\nbefore " + VersionText(f.before) + "\nafter " + VersionText(f.after) + "\n";
@@ -87,11 +92,20 @@ Status DecodeJournal(const std::string& text, Journal* journal) {
   *journal = Journal();
   Lines lines(text);
   std::string value;
-  uint64_t count = 0;
-  if (!lines.Line(kFirstLine) || !lines.Field("patch", &value) ||
-      !Hash(value, &journal->patch) || !lines.Field("files", &value) ||
-      !Number(value, 10, 6, &count))
+  uint64_t count = 1;
+  if (lines.Line(kFirstLine)) {
+    if (!lines.Field("patches", &value) || !Number(value, 10, 3, &count) ||
+        count == 0 || count > kMaxPatches)
+      return damaged;
+  } else if (!lines.Line(kFirstLineOnePatch)) {
     return damaged;
+  }
+  for (uint64_t i = 0; i < count; ++i) {
+    uint64_t patch = 0;
+    if (!lines.Field("patch", &value) || !Hash(value, &patch)) return damaged;
+    journal->patches.push_back(patch);
+  }
+  if (!lines.Field("files", &value) || !Number(value, 10, 6, &count)) return damaged;
   for (uint64_t i = 0; i < count; ++i) {
     JournalFile f;
     std::string before, after;

@@ -37,12 +37,14 @@ struct JournalFile {
 };
 
 struct Journal {
-  uint64_t patch = 0;  // the table hash of the patch that the run applies
+  std::vector<uint64_t> patches;  // the table hashes of the patches that the
+                                  // run applies, in the order given
   std::vector<JournalFile> files;
 };
 
 std::string EncodeJournal(const Journal& journal);
-// A journal that is cut, changed or not one at all is damaged.
+// A journal that is cut, changed or not one at all is damaged. A journal
+// of version 1, which names one patch, is read too.
 Status DecodeJournal(const std::string& text, Journal* journal);
 
 }  // namespace deltaeng

@@ -2,14 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "deltaeng/format/helper_names.h"
+#include "deltaeng/format/xxh64.h"
 
 namespace deltaeng {
 namespace {
 
+std::string Hex16(uint64_t value) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
 Journal Sample() {
   Journal j;
-  j.patch = 0x0123456789abcdefull;
+  j.patches = {0x0123456789abcdefull, 0x42};
   j.files.push_back({"Game.exe", "Game.exe.~new", "Game.exe.~old",
                      {true, 20000, 0xfedcba9876543210ull}, {true, 20417, 42}});
   j.files.push_back({"Data\\New Maps\\intro 1.txt", "intro 1.txt.~new", "", {}, {true, 0, 7}});
@@ -22,7 +31,7 @@ TEST(Journal, ReadsBackWhatItWrites) {
   const std::string text = EncodeJournal(written);
   Journal read;
   ASSERT_TRUE(DecodeJournal(text, &read).ok()) << text;
-  EXPECT_EQ(read.patch, written.patch);
+  EXPECT_EQ(read.patches, written.patches);
   ASSERT_EQ(read.files.size(), written.files.size());
   for (size_t i = 0; i < read.files.size(); ++i) {
     const JournalFile &a = read.files[i], &b = written.files[i];
@@ -33,9 +42,25 @@ TEST(Journal, ReadsBackWhatItWrites) {
     EXPECT_TRUE(a.after == b.after) << i;
   }
   EXPECT_EQ(text.substr(0, text.find("file ")),
-            "DELTAENG journal 1\npatch 0123456789abcdef\nfiles 3\n");
+            "DELTAENG journal 2\npatches 2\npatch 0123456789abcdef\n"
+            "patch 0000000000000042\nfiles 3\n");
   EXPECT_NE(text.find("\nbefore 20000 fedcba9876543210\nafter 20417 000000000000002a\n"),
             std::string::npos) << text;
+}
+
+// A run stopped by an engine that wrote version 1, of one patch, is
+// finished by this one.
+TEST(Journal, ReadsAJournalOfVersion1) {
+  std::string text =
+      "DELTAENG journal 1\npatch 0123456789abcdef\nfiles 1\nfile readme.txt\nnew \n"
+      "old readme.txt.~old\nbefore 12 0000000000000001\nafter none\n";
+  text += "end " + Hex16(Xxh64::Of(text.data(), text.size())) + "\n";
+  Journal read;
+  ASSERT_TRUE(DecodeJournal(text, &read).ok()) << text;
+  EXPECT_EQ(read.patches, std::vector<uint64_t>{0x0123456789abcdefull});
+  ASSERT_EQ(read.files.size(), 1u);
+  EXPECT_EQ(read.files[0].old_helper, "readme.txt.~old");
+  EXPECT_FALSE(read.files[0].after.present);
 }
 
 // A journal cut by a crash, or changed in any byte, reads as damaged.

@@ -46,7 +46,7 @@ class TableCursor {
 // Whether |method| and |transform| are values this reader knows that fit
 // |operation| in a patch of |version|.
 bool MethodFits(Operation operation, uint64_t method, uint64_t transform, uint64_t version) {
-  const bool blocks = version >= kPatchVersionBlocks &&
+  const bool blocks = version >= kPatchVersion &&
                       method == static_cast<uint64_t>(Method::kBlocks);
   if (transform > static_cast<uint64_t>(Transform::kX86References) ||
       (transform != static_cast<uint64_t>(Transform::kNone) && operation != Operation::kDelta))
@@ -59,6 +59,7 @@ bool MethodFits(Operation operation, uint64_t method, uint64_t transform, uint64
       return method == static_cast<uint64_t>(Method::kPlain) ||
              method == static_cast<uint64_t>(Method::kLzma) || blocks;
     case Operation::kDelete:
+    case Operation::kKeep:
       return method == static_cast<uint64_t>(Method::kPlain);
   }
   return false;
@@ -68,7 +69,7 @@ bool MethodFits(Operation operation, uint64_t method, uint64_t transform, uint64
 // data area.
 bool EntryConsistent(const PatchEntry& e, uint64_t version, uint64_t data_start,
                      uint64_t file_size) {
-  const uint64_t largest = version >= kPatchVersionBlocks ? kMaxBlocksFileSize : kMaxFileSize;
+  const uint64_t largest = version >= kPatchVersion ? kMaxBlocksFileSize : kMaxFileSize;
   if (e.old_size > largest || e.new_size > largest) return false;
   switch (e.operation) {
     case Operation::kAdd:
@@ -78,6 +79,9 @@ bool EntryConsistent(const PatchEntry& e, uint64_t version, uint64_t data_start,
     case Operation::kDelete:
       return e.new_size == 0 && e.new_hash == 0 && e.data_offset == 0 &&
              e.data_size == 0;
+    case Operation::kKeep:
+      return e.old_size == e.new_size && e.old_hash == e.new_hash &&
+             e.data_offset == 0 && e.data_size == 0;
     case Operation::kDelta:
       break;
   }
@@ -109,7 +113,8 @@ Status ParseTable(const std::vector<uint8_t>& bytes, uint64_t version,
                             &e.data_offset, &e.data_size}) {
       if (!cursor.Integer(field, 8)) return Damaged("its table is cut short");
     }
-    if (operation < 1 || operation > 3)
+    const uint64_t last_operation = version >= kPatchVersion ? 4 : 3;
+    if (operation < 1 || operation > last_operation)
       return Damaged("entry " + std::to_string(i + 1) + " has an unknown operation");
     e.operation = static_cast<Operation>(operation);
     if (!MethodFits(e.operation, method, transform, version))
@@ -140,11 +145,11 @@ Status ReadPatchTable(Reader& file, PatchTable* table) {
   if (std::memcmp(header, kPatchMagic, sizeof kPatchMagic) != 0)
     return Status::Damaged("this is not a patch file");
   const uint64_t version = LoadLittleEndian(header + 8, 2);
-  if (version < kPatchVersionPlain || version > kPatchVersionBlocks)
+  if (version < kPatchVersionPlain || version > kPatchVersion)
     return Status::Unsupported("the patch file has format version " +
                                std::to_string(version) + "; this engine reads versions " +
                                std::to_string(kPatchVersionPlain) + " to " +
-                               std::to_string(kPatchVersionBlocks));
+                               std::to_string(kPatchVersion));
   if (LoadLittleEndian(header + 10, 2) != 0)
     return Damaged("its header has unknown flags");
   const uint64_t table_size = LoadLittleEndian(header + 12, 4);

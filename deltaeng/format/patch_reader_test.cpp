@@ -82,10 +82,10 @@ TEST(PatchReader, ReadsWhatWasWritten) {
 }
 
 TEST(PatchReader, RefusesBrokenTables) {
-  auto with = [](auto change) {
+  auto with = [](auto change, uint16_t version = kPatchVersion) {
     PatchTable table = SampleTable();
     change(table);
-    return AssemblePatch(table, {Bytes(20, 'd'), Bytes(3, 'a')});
+    return AssemblePatch(table, {Bytes(20, 'd'), Bytes(3, 'a')}, version);
   };
   Bytes other_version = SamplePatch();
   other_version[8] = 4;
@@ -118,7 +118,9 @@ TEST(PatchReader, RefusesBrokenTables) {
        Fault::kDamaged, "entry 2"},
       {"delete with a new hash", with([](PatchTable& t) { t.entries[2].new_hash = 1; }),
        Fault::kDamaged, "entry 3"},
-      {"size of 2 GiB", with([](PatchTable& t) { t.entries[0].new_size = uint64_t(1) << 31; }),
+      {"size of 2 GiB in version 2",
+       with([](PatchTable& t) { t.entries[0].new_size = uint64_t(1) << 31; },
+            kPatchVersionMethods),
        Fault::kDamaged, "entry 1"},
       {"the same file twice", with([](PatchTable& t) { t.entries[2].path = "game.EXE"; }),
        Fault::kDamaged, "two entries name the file game.EXE"},
@@ -166,7 +168,7 @@ TEST(PatchReader, ReadsBlocksAndLargeSizesInVersion3) {
   sample.entries[1].method = Method::kBlocks;
   PatchTable read;
   Status status =
-      Read(AssemblePatch(sample, {Bytes(20, 'd'), Bytes(7, 'a')}, kPatchVersionBlocks), &read);
+      Read(AssemblePatch(sample, {Bytes(20, 'd'), Bytes(7, 'a')}, kPatchVersion), &read);
   ASSERT_TRUE(status.ok()) << status.message;
   EXPECT_EQ(read.entries[0].method, Method::kBlocks);
   EXPECT_EQ(read.entries[0].old_size, uint64_t(5) << 32);
@@ -176,13 +178,13 @@ TEST(PatchReader, ReadsBlocksAndLargeSizesInVersion3) {
 
   PatchTable deleted = SampleTable();
   deleted.entries[2].method = Method::kBlocks;
-  EXPECT_EQ(Read(AssemblePatch(deleted, {Bytes(20, 'd'), Bytes(3, 'a')}, kPatchVersionBlocks),
+  EXPECT_EQ(Read(AssemblePatch(deleted, {Bytes(20, 'd'), Bytes(3, 'a')}, kPatchVersion),
                  &read)
                 .fault,
             Fault::kDamaged);
   PatchTable huge = SampleTable();
   huge.entries[0].new_size = uint64_t(1) << 63;
-  EXPECT_EQ(Read(AssemblePatch(huge, {Bytes(20, 'd'), Bytes(3, 'a')}, kPatchVersionBlocks), &read)
+  EXPECT_EQ(Read(AssemblePatch(huge, {Bytes(20, 'd'), Bytes(3, 'a')}, kPatchVersion), &read)
                 .fault,
             Fault::kDamaged);
 }
@@ -194,8 +196,9 @@ TEST(PatchReader, RefusesMethodsAndTransformsItDoesNotKnow) {
   const size_t first = 16 + 2 * 3 + sample.product.size() + sample.registry_key.size() +
                        sample.registry_value.size() + 4;
   const Bytes good = AssemblePatch(sample, {Bytes(20, 'd'), Bytes(7, 'a')});
-  auto with = [&](size_t at, uint8_t value) {
-    Bytes bytes = good;
+  const Bytes good_v2 = AssemblePatch(sample, {Bytes(20, 'd'), Bytes(7, 'a')}, kPatchVersionMethods);
+  auto with = [&](size_t at, uint8_t value, const Bytes* base = nullptr) {
+    Bytes bytes = base ? *base : good;
     bytes[at] = value;
     Rehash(bytes);
     return bytes;
@@ -205,7 +208,10 @@ TEST(PatchReader, RefusesMethodsAndTransformsItDoesNotKnow) {
     const char* name;
     Bytes bytes;
   } cases[] = {
-      {"blocks before version 3", with(first + 1, uint8_t(Method::kBlocks))},
+      {"unknown method", with(first + 1, 4)},
+      {"blocks before version 3", with(first + 1, uint8_t(Method::kBlocks), &good_v2)},
+      {"blocks for a delete", with(second + 3 + 2 + sample.entries[1].path.size() + 6 * 8 + 1,
+                                   uint8_t(Method::kBlocks))},
       {"compressed delta", with(first + 1, uint8_t(Method::kLzma))},
       {"compact add", with(second + 1, uint8_t(Method::kCompact))},
       {"unknown transform", with(first + 2, 3)},
@@ -218,6 +224,43 @@ TEST(PatchReader, RefusesMethodsAndTransformsItDoesNotKnow) {
     EXPECT_EQ(status.fault, Fault::kDamaged) << c.name;
     EXPECT_NE(status.message.find("has an unknown method or transform"), std::string::npos)
         << c.name << ": " << status.message;
+  }
+}
+
+// A keep entry names a file that the patch leaves as it is: the same size
+// and hash before and after, no data, and only from version 3 on.
+TEST(PatchReader, ReadsKeepEntriesAndRefusesThoseThatChangeSomething) {
+  auto with = [](auto change, uint16_t version = kPatchVersion, Bytes keep_data = {}) {
+    PatchTable table = SampleTable();
+    PatchEntry keep = Entry(Operation::kKeep, "Fonts\\title.ttf", 7, 7);
+    keep.new_hash = keep.old_hash;
+    table.entries.push_back(keep);
+    change(table.entries.back());
+    return AssemblePatch(table, {Bytes(20, 'd'), Bytes(3, 'a'), {}, keep_data}, version);
+  };
+  PatchTable table;
+  Status status = Read(with([](PatchEntry&) {}), &table);
+  ASSERT_TRUE(status.ok()) << status.message;
+  ASSERT_EQ(table.entries.size(), 4u);
+  EXPECT_EQ(table.entries[3].operation, Operation::kKeep);
+  EXPECT_EQ(table.entries[3].new_size, 7u);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* message;
+  } cases[] = {
+      {"in version 2", with([](PatchEntry&) {}, kPatchVersionMethods),
+       "entry 4 has an unknown operation"},
+      {"another new size", with([](PatchEntry& e) { e.new_size = 8; }), "entry 4"},
+      {"another new hash", with([](PatchEntry& e) { e.new_hash = 1; }), "entry 4"},
+      {"with data", with([](PatchEntry&) {}, kPatchVersion, Bytes(2, 'k')), "entry 4"},
+      {"with a method", with([](PatchEntry& e) { e.method = Method::kLzma; }),
+       "unknown method"},
+  };
+  for (const auto& c : cases) {
+    status = Read(c.bytes, &table);
+    EXPECT_EQ(status.fault, Fault::kDamaged) << c.name;
+    EXPECT_NE(status.message.find(c.message), std::string::npos) << c.name << ": " << status.message;
   }
 }
 

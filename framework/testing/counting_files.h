@@ -24,9 +24,9 @@ class CountingFiles : public platform::FileSystemWrapper {
     return FileSystemWrapper::WriteFile(file, buffer, size, written);
   }
   uint32_t SetFilePointer(platform::Handle file, int32_t distance,
-                          uint32_t method) override {
+                          int32_t* high, uint32_t method) override {
     ++pointer_moves;
-    return FileSystemWrapper::SetFilePointer(file, distance, method);
+    return FileSystemWrapper::SetFilePointer(file, distance, high, method);
   }
   bool FlushFileBuffers(platform::Handle file) override {
     ++flushes;

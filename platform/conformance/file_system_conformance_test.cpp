@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +21,12 @@ auto NameOf = [](const auto& info) { return std::string(info.param.name); };
 
 class FileSystemConformance : public ::testing::Test {
  protected:
+  // A new file |name| in the sandbox, open for reading and writing.
+  Handle CreateReadWrite(const std::string& name) {
+    return files_.CreateFile(box_.Path(name), kGenericRead | kGenericWrite,
+                             0, kCreateAlways, kFileAttributeNormal);
+  }
+
   FileSystem& files_ = BackendFiles();
   Sandbox box_;
 };
@@ -426,6 +433,38 @@ TEST_F(FileSystemConformance, FlushFilesAndFoldersTakesExistingFilesAndFolders) 
   }
 }
 
+TEST_F(FileSystemConformance, DiskFreeSpaceOfAFolderFitsInItsVolume) {
+  box_.MakeFolder("sub");
+  uint64_t free_to_caller = 0, total = 0, total_free = 0;
+  ASSERT_TRUE(files_.GetDiskFreeSpaceEx(box_.Path("sub"), &free_to_caller, &total, &total_free))
+      << GetLastError();
+  EXPECT_GT(total, 0u);
+  EXPECT_LE(free_to_caller, total_free);
+  EXPECT_LE(total_free, total);
+  EXPECT_TRUE(files_.GetDiskFreeSpaceEx(box_.Root(), &free_to_caller, nullptr, nullptr));
+  EXPECT_FALSE(files_.GetDiskFreeSpaceEx(box_.Path("missing\\sub"), &free_to_caller,
+                                         nullptr, nullptr));
+}
+
+// One holder at a time, in this process as in any other; the holder's
+// close lets it go and removes the file.
+TEST_F(FileSystemConformance, ALockFileHasOneHolderAndGoesWithIt) {
+  const std::string path = box_.Path("run.lock");
+  const Handle lock = files_.CreateLockFile(path);
+  ASSERT_NE(lock, kInvalidHandle) << GetLastError();
+  EXPECT_NE(files_.GetFileAttributes(path), kInvalidFileAttributes);
+  SetLastError(0);
+  EXPECT_EQ(files_.CreateLockFile(path), kInvalidHandle);
+  EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+  EXPECT_TRUE(files_.CloseHandle(lock));
+  EXPECT_EQ(files_.GetFileAttributes(path), kInvalidFileAttributes);
+  const Handle again = files_.CreateLockFile(path);
+  EXPECT_NE(again, kInvalidHandle) << GetLastError();
+  EXPECT_TRUE(files_.CloseHandle(again));
+  EXPECT_EQ(files_.CreateLockFile(box_.Path("missing\\run.lock")), kInvalidHandle);
+  EXPECT_EQ(GetLastError(), kErrorPathNotFound);
+}
+
 // A move to the same name in another letter case succeeds (Windows then
 // shows the new spelling, Wine keeps the old one) and loses nothing.
 TEST_F(FileSystemConformance, MoveFileToTheSameNameInAnotherCaseSucceeds) {
@@ -701,24 +740,22 @@ TEST_F(FileSystemConformance, ForwardSlashesSeparateToo) {
 }
 
 TEST_F(FileSystemConformance, PointerAndEndOfFile) {
-  Handle file = files_.CreateFile(box_.Path("a.bin"),
-                                  kGenericRead | kGenericWrite, 0,
-                                  kCreateAlways, kFileAttributeNormal);
+  Handle file = CreateReadWrite("a.bin");
   ASSERT_NE(file, kInvalidHandle) << GetLastError();
   uint32_t done = 0;
   ASSERT_TRUE(files_.WriteFile(file, "0123456789", 10, &done));
   EXPECT_EQ(done, 10u);
-  EXPECT_EQ(files_.GetFileSize(file), 10u);
-  EXPECT_EQ(files_.SetFilePointer(file, 4, kFileBegin), 4u);
+  EXPECT_EQ(files_.GetFileSize(file, nullptr), 10u);
+  EXPECT_EQ(files_.SetFilePointer(file, 4, nullptr, kFileBegin), 4u);
   EXPECT_TRUE(files_.SetEndOfFile(file));
-  EXPECT_EQ(files_.GetFileSize(file), 4u);
-  EXPECT_EQ(files_.SetFilePointer(file, 0, kFileEnd), 4u);
-  EXPECT_EQ(files_.SetFilePointer(file, -2, kFileCurrent), 2u);
+  EXPECT_EQ(files_.GetFileSize(file, nullptr), 4u);
+  EXPECT_EQ(files_.SetFilePointer(file, 0, nullptr, kFileEnd), 4u);
+  EXPECT_EQ(files_.SetFilePointer(file, -2, nullptr, kFileCurrent), 2u);
 
-  EXPECT_EQ(files_.SetFilePointer(file, -3, kFileCurrent),
+  EXPECT_EQ(files_.SetFilePointer(file, -3, nullptr, kFileCurrent),
             kInvalidSetFilePointer);
   EXPECT_EQ(GetLastError(), kErrorNegativeSeek);
-  EXPECT_EQ(files_.SetFilePointer(file, 0, kFileCurrent), 2u);
+  EXPECT_EQ(files_.SetFilePointer(file, 0, nullptr, kFileCurrent), 2u);
 
   char buffer[16] = {};
   ASSERT_TRUE(files_.ReadFile(file, buffer, sizeof buffer, &done));
@@ -727,19 +764,88 @@ TEST_F(FileSystemConformance, PointerAndEndOfFile) {
   EXPECT_EQ(done, 0u) << "end of file";
 
   // Past the end: the size stays until a write, and the gap reads as zeros.
-  EXPECT_EQ(files_.SetFilePointer(file, 8, kFileBegin), 8u);
-  EXPECT_EQ(files_.GetFileSize(file), 4u);
+  EXPECT_EQ(files_.SetFilePointer(file, 8, nullptr, kFileBegin), 8u);
+  EXPECT_EQ(files_.GetFileSize(file, nullptr), 4u);
   ASSERT_TRUE(files_.WriteFile(file, "x", 1, &done));
-  EXPECT_EQ(files_.GetFileSize(file), 9u);
-  EXPECT_EQ(files_.SetFilePointer(file, 0, kFileBegin), 0u);
+  EXPECT_EQ(files_.GetFileSize(file, nullptr), 9u);
+  EXPECT_EQ(files_.SetFilePointer(file, 0, nullptr, kFileBegin), 0u);
   ASSERT_TRUE(files_.ReadFile(file, buffer, sizeof buffer, &done));
   EXPECT_EQ(std::string(buffer, done), std::string("0123\0\0\0\0x", 9));
-  EXPECT_EQ(files_.SetFilePointer(file, 0, 7), kInvalidSetFilePointer);
+  EXPECT_EQ(files_.SetFilePointer(file, 0, nullptr, 7), kInvalidSetFilePointer);
   EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
   EXPECT_TRUE(files_.FlushFileBuffers(file));
   EXPECT_TRUE(files_.CloseHandle(file));
   EXPECT_FALSE(files_.ReadFile(file, buffer, sizeof buffer, &done));
   EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
+}
+
+// A file of more than 4 GiB, sparse (written only past 4 GiB): the high
+// halves of the pointer and the size carry what lies above 32 bits.
+TEST_F(FileSystemConformance, PositionsAndSizesPast4GiBUseTheHighHalves) {
+  Handle file = CreateReadWrite("large.bin");
+  ASSERT_NE(file, kInvalidHandle) << GetLastError();
+  // 4 GiB + 8 from the start, then 5 bytes: the size is 4 GiB + 13.
+  int32_t high = 1;
+  EXPECT_EQ(files_.SetFilePointer(file, 8, &high, kFileBegin), 8u);
+  EXPECT_EQ(high, 1);
+  uint32_t done = 0;
+  ASSERT_TRUE(files_.WriteFile(file, "large", 5, &done));
+  uint32_t size_high = 0;
+  EXPECT_EQ(files_.GetFileSize(file, &size_high), 13u);
+  EXPECT_EQ(size_high, 1u);
+  EXPECT_EQ(files_.GetFileSize(file, nullptr), 13u) << "the low part alone";
+
+  // Back by 7 from the current position, a negative 64-bit distance.
+  high = -1;
+  EXPECT_EQ(files_.SetFilePointer(file, -7, &high, kFileCurrent), 6u);
+  EXPECT_EQ(high, 1);
+  char buffer[16] = {};
+  ASSERT_TRUE(files_.ReadFile(file, buffer, sizeof buffer, &done));
+  EXPECT_EQ(std::string(buffer, done), std::string("\0\0large", 7));
+
+  // A new position whose low part is all ones is a success that the last
+  // error tells apart from a failure.
+  high = 0;
+  SetLastError(kErrorInvalidParameter);
+  EXPECT_EQ(files_.SetFilePointer(file, -1, &high, kFileBegin),
+            kInvalidSetFilePointer);
+  EXPECT_EQ(GetLastError(), kErrorSuccess);
+  EXPECT_EQ(high, 0);
+  ASSERT_TRUE(files_.ReadFile(file, buffer, 1, &done));
+  EXPECT_EQ(std::string(buffer, done), std::string(1, '\0'));
+
+  // Before the start, from the current position (4 GiB) and from the
+  // start: error 131, and neither the pointer nor *high moves.
+  struct Before {
+    int32_t distance, high;
+    uint32_t method;
+  };
+  for (const Before& before : {Before{-1, -2, kFileCurrent},
+                               Before{0, -1, kFileBegin},
+                               Before{0, INT32_MIN, kFileEnd}}) {
+    high = before.high;
+    EXPECT_EQ(files_.SetFilePointer(file, before.distance, &high,
+                                    before.method),
+              kInvalidSetFilePointer);
+    EXPECT_EQ(GetLastError(), kErrorNegativeSeek);
+    EXPECT_EQ(high, before.high);
+    high = 0;
+    EXPECT_EQ(files_.SetFilePointer(file, 0, &high, kFileCurrent), 0u);
+    EXPECT_EQ(high, 1) << "still at 4 GiB";
+  }
+
+  // The end set at 4 GiB + 2 from the end, then below 4 GiB.
+  high = -1;
+  EXPECT_EQ(files_.SetFilePointer(file, -11, &high, kFileEnd), 2u);
+  EXPECT_EQ(high, 1);
+  EXPECT_TRUE(files_.SetEndOfFile(file));
+  EXPECT_EQ(files_.GetFileSize(file, &size_high), 2u);
+  EXPECT_EQ(size_high, 1u);
+  EXPECT_EQ(files_.SetFilePointer(file, 3, nullptr, kFileBegin), 3u);
+  EXPECT_TRUE(files_.SetEndOfFile(file));
+  EXPECT_EQ(files_.GetFileSize(file, &size_high), 3u);
+  EXPECT_EQ(size_high, 0u);
+  EXPECT_TRUE(files_.CloseHandle(file));
 }
 
 TEST_F(FileSystemConformance, HandlesKeepTheirAccess) {

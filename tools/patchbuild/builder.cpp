@@ -14,7 +14,6 @@
 #include "platform/error_text.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
-#include "tools/patchbuild/build_file.h"
 #include "tools/patchbuild/entry_delta.h"
 #include "tools/patchbuild/full_path.h"
 #include "tools/patchbuild/large_entries.h"
@@ -160,17 +159,20 @@ class PatchFile {
 };
 
 // Whether two files hold the same bytes, read side by side.
-bool SameContents(const std::string& a, const std::string& b, bool* same,
-                  std::string* error) {
+// When they are the same, *hash is the hash of their contents.
+bool SameContents(const std::string& a, const std::string& b, bool* same, uint64_t* size,
+                  uint64_t* hash, std::string* error) {
   uint32_t code = 0;
-  std::unique_ptr<BuildFileReader> first = BuildFileReader::Open(a, &code);
-  std::unique_ptr<BuildFileReader> second = first ? BuildFileReader::Open(b, &code) : nullptr;
+  std::unique_ptr<deltaeng::SeamFileReader> first = deltaeng::SeamFileReader::Open(a, &code);
+  std::unique_ptr<deltaeng::SeamFileReader> second = first ? deltaeng::SeamFileReader::Open(b, &code) : nullptr;
   if (!second) {
     *error = "cannot open " + (first ? b : a) + platform::ErrorSuffix(code);
     return false;
   }
   *same = first->Size() == second->Size();
   if (!*same) return true;
+  *size = first->Size();
+  deltaeng::Xxh64 contents;
   // Buffers no larger than the files and left uninitialized: most files of
   // a tree are small and unchanged, and zeroing megabytes for each of them
   // would cost more than reading them.
@@ -183,7 +185,9 @@ bool SameContents(const std::string& a, const std::string& b, bool* same,
       return false;
     }
     *same = std::equal(x.get(), x.get() + n, y.get());
+    contents.Update(x.get(), n);
   }
+  *hash = contents.Digest();
   return true;
 }
 
@@ -224,7 +228,7 @@ struct FileFacts {
 
 bool Facts(const std::string& path, bool hash, FileFacts* facts, std::string* error) {
   uint32_t code = 0;
-  std::unique_ptr<BuildFileReader> file = BuildFileReader::Open(path, &code);
+  std::unique_ptr<deltaeng::SeamFileReader> file = deltaeng::SeamFileReader::Open(path, &code);
   if (!file) {
     *error = "cannot open " + path + platform::ErrorSuffix(code);
     return false;
@@ -250,16 +254,6 @@ constexpr uint64_t kLargestInMemory = deltaeng::kMaxFileSize;
 // within a few tenths of a percent on archives and the like, and many
 // times as fast as the suffix array.
 constexpr uint64_t kBoundedFrom = 16 << 20;
-
-// Version 3 where an entry needs it, else version 2.
-uint16_t PatchVersion(const deltaeng::PatchTable& table) {
-  for (const PatchEntry& e : table.entries) {
-    if (e.method == deltaeng::Method::kBlocks || e.old_size > deltaeng::kMaxFileSize ||
-        e.new_size > deltaeng::kMaxFileSize)
-      return deltaeng::kPatchVersionBlocks;
-  }
-  return deltaeng::kPatchVersion;
-}
 
 }  // namespace
 
@@ -288,30 +282,37 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
   }
   std::vector<Pair> all, pairs;
   if (!PairFiles(options, &all, error)) return false;
-  // Unchanged files get no entry. They are found first, so that the table's
-  // size, which depends only on the paths, is known before the data that
-  // follows it is written.
+  // Unchanged files get a keep entry, after all others, so that the engine
+  // checks them too. They are found first, so that the table's size, which
+  // depends only on the paths, is known before the data that follows it is
+  // written.
   deltaeng::PatchTable table;
   table.product = options.product;
   table.registry_key = options.registry_key;
   table.registry_value = options.registry_value;
+  std::vector<PatchEntry> kept;
   for (const Pair& p : all) {
     bool same = false;
+    PatchEntry e;
+    e.path = p.path;
     if (!p.old_file.empty() && !p.new_file.empty() &&
-        !SameContents(p.old_file, p.new_file, &same, error))
+        !SameContents(p.old_file, p.new_file, &same, &e.new_size, &e.new_hash, error))
       return false;
     if (same) {
+      e.operation = Operation::kKeep;
+      e.old_size = e.new_size;
+      e.old_hash = e.new_hash;
+      kept.push_back(e);
       ++summary->unchanged;
       continue;
     }
-    PatchEntry e;
-    e.path = p.path;
     e.operation = p.old_file.empty()   ? Operation::kAdd
                   : p.new_file.empty() ? Operation::kDelete
                                        : Operation::kDelta;
     table.entries.push_back(e);
     pairs.push_back(p);
   }
+  table.entries.insert(table.entries.end(), kept.begin(), kept.end());
   PatchFile file;
   if (!file.Create(options.output, error)) return false;
   const std::string room = deltaeng::EncodePatchHead(table);
@@ -427,8 +428,7 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
     return false;
   }
   summary->patch_bytes = file.size();
-  return file.Finish(deltaeng::EncodePatchHead(table, PatchVersion(table)), options.output,
-                     error);
+  return file.Finish(deltaeng::EncodePatchHead(table), options.output, error);
 }
 
 uint64_t InMemoryNeed(uint64_t old_size, uint64_t new_size) {

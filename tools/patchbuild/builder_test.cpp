@@ -6,6 +6,7 @@
 #include <string>
 
 #include "deltaeng/apply/engine.h"
+#include "deltaeng/apply/seam_files.h"
 #include "deltaeng/apply/engine_test_callback.h"
 #include "deltaeng/bytes/byte_io.h"
 #include "deltaeng/decode/entry_data.h"
@@ -15,7 +16,6 @@
 #include "platform/file_system.h"
 #include "platform/file_system_wrapper.h"
 #include "platform/last_error.h"
-#include "tools/patchbuild/build_file.h"
 
 namespace patchbuild {
 namespace {
@@ -82,6 +82,34 @@ TEST_F(BuilderTest, BuildsAPatchThatTheEngineApplies) {
               box_.ReadText(std::string("new\\") + file)) << file;
   EXPECT_EQ(platform::Files().GetFileAttributes(box_.Path("game\\Gone\\old.txt")),
             platform::kInvalidFileAttributes);
+  // The new version has no such folder, and the patch emptied it.
+  EXPECT_EQ(platform::Files().GetFileAttributes(box_.Path("game\\Gone")),
+            platform::kInvalidFileAttributes);
+}
+
+// The patch records the unchanged file too: a tree without it, or with
+// another version of it, is refused before anything changes.
+TEST_F(BuilderTest, AnUnchangedFileThatIsMissingOrChangedRefusesThePatch) {
+  BuildSummary summary;
+  std::string error;
+  ASSERT_TRUE(BuildPatchFile(options_, nullptr, &summary, &error)) << error;
+  const std::string exe = box_.ReadText("game\\Game.exe");
+  for (bool missing : {true, false}) {
+    if (missing)
+      ASSERT_TRUE(platform::Files().DeleteFile(box_.Path("game\\Data\\same.txt")));
+    else
+      box_.WriteText("game\\Data\\same.txt", "unchangeD");
+    deltaeng::CallbackScript script;
+    deltaeng::UseScript(&script);
+    EXPECT_EQ(deltaeng::RunEngine(" \"" + options_.output + "\" \"" + box_.Path("game") + "\"",
+                                  deltaeng::TestCallback), 5) << script.all();
+    deltaeng::UseScript(nullptr);
+    EXPECT_NE(script.all().find(box_.Path("game\\Data\\same.txt") +
+                                (missing ? " is missing; the patch does not change it"
+                                         : " is not the version that this patch expects")),
+              std::string::npos) << script.all();
+    EXPECT_EQ(box_.ReadText("game\\Game.exe"), exe);
+  }
 }
 
 TEST_F(BuilderTest, ReportsWhatItCannotBuild) {
@@ -332,7 +360,7 @@ TEST_F(BuilderTest, FilesBeyondTheBudgetAreMatchedInBoundedMemory) {
   EXPECT_LT(summary.patch_bytes, movie.size() + 1000000);  // the movie and the archive's edits
 
   const std::string patch = box_.ReadText("update.pat");
-  EXPECT_EQ(patch[8], deltaeng::kPatchVersionBlocks);
+  EXPECT_EQ(patch[8], deltaeng::kPatchVersion);
   deltaeng::MemoryReader reader(patch.data(), patch.size());
   deltaeng::PatchTable table;
   ASSERT_TRUE(deltaeng::ReadPatchTable(reader, &table).ok());
@@ -360,8 +388,7 @@ TEST_F(BuilderTest, FilesBeyondTheBudgetAreMatchedInBoundedMemory) {
 }
 
 // Writes a sparse file of |size| bytes through the seam: zeros but for
-// |pieces| (offset and bytes, in increasing order). False when the seam
-// cannot move so far (its calls carry 32 bits on Windows for now).
+// |pieces| (offset and bytes).
 bool WriteSparse(const std::string& path, uint64_t size,
                  const std::vector<std::pair<uint64_t, std::string>>& pieces) {
   platform::FileSystem& files = platform::Files();
@@ -369,35 +396,32 @@ bool WriteSparse(const std::string& path, uint64_t size,
                                                  platform::kCreateAlways,
                                                  platform::kFileAttributeNormal);
   if (file == platform::kInvalidHandle) return false;
-  uint64_t at = 0;
   bool ok = true;
   auto write_at = [&](uint64_t offset, const std::string& bytes) {
-    for (; ok && at != offset;) {
-      const int32_t step = static_cast<int32_t>(std::min<uint64_t>(offset - at, 0x7FFFFFFF));
-      ok = files.SetFilePointer(file, step, platform::kFileCurrent) ==
-           static_cast<uint32_t>(at + step);
-      at += step;
-    }
+    int32_t high = static_cast<int32_t>(offset >> 32);
+    platform::SetLastError(platform::kErrorSuccess);
+    const uint32_t low =
+        files.SetFilePointer(file, static_cast<int32_t>(offset), &high, platform::kFileBegin);
     uint32_t written = 0;
-    ok = ok && files.WriteFile(file, bytes.data(), static_cast<uint32_t>(bytes.size()), &written) &&
+    ok = ok &&
+         (low != platform::kInvalidSetFilePointer ||
+          platform::GetLastError() == platform::kErrorSuccess) &&
+         files.WriteFile(file, bytes.data(), static_cast<uint32_t>(bytes.size()), &written) &&
          written == bytes.size();
-    at += bytes.size();
   };
   for (const auto& [offset, bytes] : pieces) write_at(offset, bytes);
-  if (at < size) write_at(size - 1, std::string(1, '\0'));
+  write_at(size - 1, std::string(1, '\0'));
   return files.CloseHandle(file) && ok;
 }
 
-// An old file of more than 4 GiB: the delta finds and copies bytes beyond
-// 4 GiB, with seeks of more than 32 bits, and the decoder applies it. The
-// engine reads files through the seam's 32-bit calls for now, so the
-// decoder runs here, in the process, on the builder's reader.
-TEST_F(BuilderTest, PatchesFromAFileLargerThan4GiB) {
+// A file of more than 4 GiB: the delta finds and copies bytes beyond 4 GiB,
+// with seeks of more than 32 bits, and the engine applies it.
+TEST_F(BuilderTest, PatchesAFileLargerThan4GiB) {
   const uint64_t old_size = (uint64_t(17) << 28) + 123;  // 4.25 GiB and a bit
   const uint64_t far = (uint64_t(4) << 30) + 7;
   const std::string near_bytes = Random(1 << 20, 10), far_bytes = Random(1 << 20, 11);
-  if (!WriteSparse(box_.Path("huge.old"), old_size, {{1 << 30, near_bytes}, {far, far_bytes}}))
-    GTEST_SKIP() << "the seam cannot reach 4 GiB in a file on this backend";
+  for (const char* path : {"huge.old", "game\\huge.dat"})
+    ASSERT_TRUE(WriteSparse(box_.Path(path), old_size, {{1 << 30, near_bytes}, {far, far_bytes}}));
   const std::string new_file = Edited(far_bytes, 12) + near_bytes + Random(5000, 13);
   box_.WriteText("huge.new", new_file);
   options_.old_path = box_.Path("huge.old");
@@ -410,23 +434,19 @@ TEST_F(BuilderTest, PatchesFromAFileLargerThan4GiB) {
   EXPECT_LT(summary.patch_bytes, 200000u);  // both pieces found
 
   const std::string patch = box_.ReadText("update.pat");
-  EXPECT_EQ(patch[8], deltaeng::kPatchVersionBlocks);
   deltaeng::MemoryReader reader(patch.data(), patch.size());
   deltaeng::PatchTable table;
   ASSERT_TRUE(deltaeng::ReadPatchTable(reader, &table).ok());
   ASSERT_EQ(table.entries.size(), 1u);
-  const deltaeng::PatchEntry& e = table.entries[0];
-  EXPECT_EQ(e.method, deltaeng::Method::kBlocks);
-  EXPECT_EQ(e.old_size, old_size);
-  uint32_t code = 0;
-  std::unique_ptr<BuildFileReader> old_file = BuildFileReader::Open(options_.old_path, &code);
-  ASSERT_TRUE(old_file) << code;
-  ASSERT_EQ(old_file->Size(), old_size);
-  deltaeng::SliceReader data(reader, e.data_offset, e.data_size);
-  deltaeng::MemoryWriter out;
-  const deltaeng::Status status = deltaeng::DecodeEntryData(e, data, *old_file, out);
-  ASSERT_TRUE(status.ok()) << status.message;
-  EXPECT_TRUE(out.bytes == std::vector<uint8_t>(new_file.begin(), new_file.end()));
+  EXPECT_EQ(table.entries[0].method, deltaeng::Method::kBlocks);
+  EXPECT_EQ(table.entries[0].old_size, old_size);
+
+  deltaeng::CallbackScript script;
+  deltaeng::UseScript(&script);
+  EXPECT_EQ(deltaeng::RunEngine(" \"" + options_.output + "\" \"" + box_.Path("game") + "\"",
+                                deltaeng::TestCallback), 0) << script.all();
+  deltaeng::UseScript(nullptr);
+  EXPECT_TRUE(box_.ReadText("game\\huge.dat") == new_file);
 }
 
 }  // namespace

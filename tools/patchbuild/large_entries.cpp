@@ -11,7 +11,6 @@
 #include "platform/error_text.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
-#include "tools/patchbuild/build_file.h"
 
 namespace patchbuild {
 namespace {
@@ -21,7 +20,7 @@ constexpr size_t kCopyPiece = 1 << 20;
 deltaeng::OpenReader Opener(const std::string& path) {
   return [path]() -> std::unique_ptr<deltaeng::Reader> {
     uint32_t code = 0;
-    return BuildFileReader::Open(path, &code);
+    return deltaeng::SeamFileReader::Open(path, &code);
   };
 }
 
@@ -86,7 +85,7 @@ class Spool : public deltaeng::CompactSink {
     if (!out.Write(bytes, sizeof bytes)) return WriteFailed(error);
     for (const std::string& path : paths_) {
       uint32_t code = 0;
-      std::unique_ptr<BuildFileReader> spooled = BuildFileReader::Open(path, &code);
+      std::unique_ptr<deltaeng::SeamFileReader> spooled = deltaeng::SeamFileReader::Open(path, &code);
       if (!spooled) {
         *error = "cannot open " + path + platform::ErrorSuffix(code);
         return false;
@@ -119,7 +118,7 @@ bool WriteLargeDelta(const LargeEntry& entry, deltaeng::Writer& out, std::string
   options.memory = entry.memory;
   options.parallel = entry.parallel;
   uint32_t code = 0;
-  const std::unique_ptr<BuildFileReader> sized = BuildFileReader::Open(entry.new_file, &code);
+  const std::unique_ptr<deltaeng::SeamFileReader> sized = deltaeng::SeamFileReader::Open(entry.new_file, &code);
   const double size = sized && sized->Size() > 0 ? double(sized->Size()) : 1;
   if (entry.progress)
     options.progress = [&entry, size](uint64_t done) { entry.progress(done / size); };
@@ -133,7 +132,7 @@ bool WriteLargeDelta(const LargeEntry& entry, deltaeng::Writer& out, std::string
 
 bool WriteLargeAdd(const LargeEntry& entry, deltaeng::Writer& out, std::string* error) {
   uint32_t code = 0;
-  const std::unique_ptr<BuildFileReader> file = BuildFileReader::Open(entry.new_file, &code);
+  const std::unique_ptr<deltaeng::SeamFileReader> file = deltaeng::SeamFileReader::Open(entry.new_file, &code);
   if (!file) {
     *error = "cannot open " + entry.new_file + platform::ErrorSuffix(code);
     return false;

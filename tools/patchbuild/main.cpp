@@ -91,10 +91,8 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (argument == "--version") {
-      std::printf("patchbuild 1.0, writing patch files of format version %u (%u where a file "
-                  "is packed in blocks or has 2 GiB or more)\n",
-                  static_cast<unsigned>(deltaeng::kPatchVersion),
-                  static_cast<unsigned>(deltaeng::kPatchVersionBlocks));
+      std::printf("patchbuild 1.0, writing patch files of format version %u\n",
+                  static_cast<unsigned>(deltaeng::kPatchVersion));
       return 0;
     } else if (argument == "--quiet") {
       quiet = true;

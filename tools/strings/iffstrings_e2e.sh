@@ -82,11 +82,11 @@ $usage_hint"
 # The sample source builds, and what it dumps builds the same file.
 cp "$sample" Strings.txt
 run build Strings.txt Strings.iff
-expect "build" 0 "Wrote Strings.iff: 11 messages in ENGLISH, FRENCH, GERMAN." ""
+expect "build" 0 "Wrote Strings.iff: 21 messages in ENGLISH, FRENCH, GERMAN." ""
 run dump Strings.iff dumped.txt
 expect "dump to a file" 0 "" ""
 run build dumped.txt again.iff
-expect "build the dump" 0 "Wrote again.iff: 11 messages in ENGLISH, FRENCH, GERMAN." ""
+expect "build the dump" 0 "Wrote again.iff: 21 messages in ENGLISH, FRENCH, GERMAN." ""
 cmp -s Strings.iff again.iff || fail "the dump does not build the same file"
 run dump again.iff
 tail -n +2 dumped.txt >expected.txt
@@ -159,12 +159,25 @@ no_temporary_files "bad source"
 printf '[1]\nENGLISH = "one"\nFRENCH = "un"\n[2]\nENGLISH = "two"\n' >short.txt
 run build short.txt short.iff
 expect "a language that stops early" 1 "" \
-  "short.txt: FRENCH has no text for message 2; the updater shows it empty
+  "short.txt:4: FRENCH has no text for message 2; the updater shows it empty
 iffstrings: texts are missing; --allow-missing builds the file anyway"
 [ -e short.iff ] && fail "a source with missing texts made its output"
 run build short.txt short.iff --allow-missing
 expect "a language that stops early, allowed" 0 "Wrote short.iff: 2 messages in ENGLISH, FRENCH." \
-  "short.txt: FRENCH has no text for message 2; the updater shows it empty"
+  "short.txt:4: FRENCH has no text for message 2; the updater shows it empty"
+printf '[1]\nENGLISH = "one"\nFRENCH = "un"\n[2]\nENGLISH = "two"\n[3]\nENGLISH = "three"\nFRENCH = "trois"\n' >gap.txt
+run build gap.txt gap.iff
+expect "a text missing in the middle" 1 "" \
+  "gap.txt:4: FRENCH has no text for message 2; the updater shows it empty
+iffstrings: texts are missing; --allow-missing builds the file anyway"
+run build gap.txt gap.iff --allow-missing
+expect "a text missing in the middle, allowed" 0 "Wrote gap.iff: 3 messages in ENGLISH, FRENCH." \
+  "gap.txt:4: FRENCH has no text for message 2; the updater shows it empty"
+run dump gap.iff
+case $out in
+  *'FRENCH  = "un"'*'FRENCH  = ""'*'FRENCH  = "trois"'*) ;;
+  *) fail "the gap is not built empty: $out" ;;
+esac
 printf '[1]\nFRENCH = "un"\n' >french-only.txt
 run build french-only.txt french-only.iff
 expect "no ENGLISH" 1 "" \
@@ -176,7 +189,7 @@ expect "a translation without the %s" 0 "Wrote percent.iff: 1 messages in ENGLIS
   "percent.txt:3: the FRENCH text of message 1 has the % sequences none, the ENGLISH text \"%s\""
 
 run build --form list --language french Strings.txt french.iff
-expect "one language" 0 "Wrote french.iff: 11 messages in FRENCH." ""
+expect "one language" 0 "Wrote french.iff: 21 messages in FRENCH." ""
 run dump french.iff french-dumped.txt
 grep -q '^FRENCH  = "Votre jeu va être mis à jour. Continuer ?"$' french-dumped.txt ||
   fail "the one-language table is not dumped as FRENCH: $(cat french-dumped.txt)"

@@ -69,8 +69,9 @@ const char kUsageHead[] =
     "the Western languages, 1250 POLISH, 932 JAPANESE, 936 SIMPLIFIEDCHINESE,\n"
     "950 TRADITIONALCHINESE, 874 THAI, 949 KOREAN. A character that the code page\n"
     "does not have is an error at its FILE:LINE:COLUMN. Escapes: \\\" \\\\ \\n \\r\n"
-    "\\t, and \\xHH for the byte HH of the code page. A language has a text for\n"
-    "every message up to its last one. Language names, in any case:\n";
+    "\\t, and \\xHH for the byte HH of the code page. A language without a text\n"
+    "that others have is named, at the line of the message's number, and refused\n"
+    "unless --allow-missing. Language names, in any case:\n";
 
 const char kUsageTail[] =
     "\n"

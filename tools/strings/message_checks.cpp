@@ -16,6 +16,24 @@ std::string Listed(const std::vector<std::string>& sequences) {
   return "\"" + list + "\"";
 }
 
+// The message of a program that failed: where a language has no text for
+// it, the updater shows a built-in English one instead of an empty box.
+constexpr int kProgramFailedMessage = 11;
+
+// What the updater shows for the messages |first| to |last| that a
+// language lacks.
+std::string ShownInstead(int first, int last, const std::string& language) {
+  if (first == last) {
+    return first == kProgramFailedMessage
+               ? "its built-in English text instead, under a " + language +
+                     " caption"
+               : "it empty";
+  }
+  return first <= kProgramFailedMessage && kProgramFailedMessage <= last
+             ? "them empty, and message 11 in its built-in English text"
+             : "them empty";
+}
+
 }  // namespace
 
 std::vector<std::string> MissingTexts(const std::string& file_name,
@@ -31,18 +49,35 @@ std::vector<std::string> MissingTexts(const std::string& file_name,
   }
   for (strings::LanguageCode code = 1; code <= strings::kLanguageCount;
        ++code) {
-    const int size = static_cast<int>(messages.languages[code].size());
-    if ((language != 0 && code != language) || size == count ||
-        (language == 0 && size == 0)) {
+    const std::vector<MessageEntry>& texts = messages.languages[code];
+    if ((language != 0 && code != language) ||
+        (language == 0 && texts.empty())) {
       continue;
     }
-    const std::string missing =
-        size + 1 == count ? "message " + std::to_string(count)
-                          : "messages " + std::to_string(size + 1) + " to " +
-                                std::to_string(count);
-    found.push_back(file_name + ": " + SourceLanguageName(code) +
-                    " has no text for " + missing +
-                    "; the updater shows it empty");
+    // Each run of messages that the language lacks: gaps before a later
+    // text, and those after its last.
+    auto lacks = [&](int n) {
+      return n > static_cast<int>(texts.size()) || texts[n - 1].missing;
+    };
+    for (int first = 1; first <= count; ++first) {
+      if (!lacks(first)) continue;
+      int last = first;
+      while (last < count && lacks(last + 1)) ++last;
+      const std::string missing =
+          first == last ? "message " + std::to_string(first)
+                        : "messages " + std::to_string(first) + " to " +
+                              std::to_string(last);
+      const size_t at = static_cast<size_t>(first - 1);
+      const std::string line =
+          at < messages.message_lines.size()
+              ? ":" + std::to_string(messages.message_lines[at])
+              : std::string();
+      const std::string name = SourceLanguageName(code);
+      found.push_back(file_name + line + ": " + name + " has no text for " +
+                      missing + "; the updater shows " +
+                      ShownInstead(first, last, name));
+      first = last;
+    }
   }
   return found;
 }
@@ -84,7 +119,7 @@ std::vector<std::string> PercentMismatches(const std::string& file_name,
     for (strings::LanguageCode code = 2; code <= strings::kLanguageCount;
          ++code) {
       const std::vector<MessageEntry>& texts = messages.languages[code];
-      if (texts.size() <= n) continue;
+      if (texts.size() <= n || texts[n].missing) continue;
       const std::vector<std::string> sequences = PercentSequences(texts[n].text);
       if (sequences == expected) continue;
       found.push_back(file_name +

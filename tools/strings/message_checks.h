@@ -10,8 +10,9 @@
 
 namespace strings_tool {
 
-// "file: ..." for each language that stops before the last message, and
-// for a missing ENGLISH, whose texts languages without texts show. With
+// "file:line: ..." for each run of messages that a language lacks (the
+// line of the first one's number in the source), and "file: ..." for a
+// missing ENGLISH, whose texts languages without texts show. With
 // |language| 0 every language is checked (the table of every language);
 // otherwise that one alone (the table of one language).
 std::vector<std::string> MissingTexts(const std::string& file_name,

@@ -53,6 +53,7 @@ struct PendingEntry {
   Pieces text;
   Pieces comment;
   int line = 0;
+  bool missing = false;
 };
 
 class Parser {
@@ -172,6 +173,7 @@ bool Parser::ParseMessageNumber(size_t at) {
   if (!ExpectLineEnd(at + 1)) return false;
   message_ = static_cast<int>(number);
   message_line_ = line_number_;
+  messages_->message_lines.push_back(line_number_);
   comment_.clear();
   continued_ = nullptr;
   text_lines_.fill(0);
@@ -217,9 +219,10 @@ bool Parser::ParseField(size_t at) {
                            " text; the first is on line " +
                            std::to_string(text_lines_[code]));
   }
-  if (static_cast<int>(texts.size()) < message_ - 1) {
-    return Fail(start, language + " has no text for message " +
-                           std::to_string(texts.size() + 1));
+  while (static_cast<int>(texts.size()) < message_ - 1) {
+    PendingEntry gap;
+    gap.missing = true;
+    texts.push_back(std::move(gap));
   }
   texts.push_back({{}, comment_, line_number_});
   text_lines_[code] = line_number_;
@@ -337,6 +340,7 @@ bool Parser::Finish() {
     for (const PendingEntry& pending : pending_[code]) {
       MessageEntry entry;
       entry.line = pending.line;
+      entry.missing = pending.missing;
       if (!Convert(pending.text, code, &entry.text) ||
           !Convert(pending.comment, code, &entry.comment)) {
         return false;

@@ -14,8 +14,9 @@
 // text and comment is converted to the code page of its language
 // (text_encoding.h); a raw source holds the bytes of the code pages as
 // they are. Both have the escapes \" \\ \n \r \t and \xHH, where \xHH is
-// the byte HH of the code page. A language has a text for every message up
-// to its last one; it may stop before the others do.
+// the byte HH of the code page. A language should have a text for every
+// message; one that it lacks (before a later text, or after its last) is
+// empty in the file, which message_checks.h reports.
 #pragma once
 
 #include <array>
@@ -30,6 +31,9 @@ struct MessageEntry {
   std::string text;
   std::string comment;
   int line = 0;  // of the text in its source; 0 when read from a file
+  // A gap: the source gives this message no text in the language, though
+  // it gives a later one. The text is empty, and the updater shows it so.
+  bool missing = false;
 };
 
 enum class SourceEncoding {
@@ -41,6 +45,9 @@ enum class SourceEncoding {
 // used) holds message 1 first.
 struct MessageSet {
   std::array<std::vector<MessageEntry>, strings::kLanguageCount + 1> languages;
+  // The line of each message's number ([n], message 1 first) in its
+  // source; empty when read from a file.
+  std::vector<int> message_lines;
 
   // The number of the last message of any language.
   int MessageCount() const;

@@ -55,6 +55,24 @@ TEST(MessageSourceTest, ReadsTextsCommentsAndContinuations) {
   EXPECT_EQ(messages.languages[3][0].line, 5);
 }
 
+// A text that a language skips is kept as an empty gap, for the checks of
+// the whole set to name (message_checks.h); the lines of the message
+// numbers are kept for them.
+TEST(MessageSourceTest, ASkippedTextIsAnEmptyGap) {
+  MessageSet messages;
+  std::string error;
+  ASSERT_TRUE(ParseMessageSource(
+      "s.txt", "[1]\nENGLISH = \"a\"\n[2]\nENGLISH = \"b\"\n\n[3]\nFRENCH = \"c\"\n",
+      SourceEncoding::kUtf8, &messages, &error))
+      << error;
+  EXPECT_EQ(TextsOf(messages, 3), (Texts{"", "", "c"}));
+  EXPECT_TRUE(messages.languages[3][0].missing);
+  EXPECT_TRUE(messages.languages[3][1].missing);
+  EXPECT_FALSE(messages.languages[3][2].missing);
+  EXPECT_FALSE(messages.languages[1][1].missing);
+  EXPECT_EQ(messages.message_lines, (std::vector<int>{1, 3, 6}));
+}
+
 TEST(MessageSourceTest, Utf8TextsTakeTheCodePagesOfTheirLanguages) {
   const std::string source =
       "\xEF\xBB\xBF[1]\n"  // a byte-order mark is no part of the first line
@@ -140,9 +158,6 @@ TEST(MessageSourceTest, BadLinesAreReportedWithTheirPlace) {
       {"[1]\nENGLISH = \"a\"\nenglish = \"b\"\n",
        "s.txt:3: message 1 has a second ENGLISH text; the first is on line "
        "2\nenglish = \"b\"\n^ near here\n"},
-      {"[1]\nENGLISH = \"a\"\n[2]\nFRENCH = \"b\"\n",
-       "s.txt:4: FRENCH has no text for message 1\nFRENCH = \"b\"\n^ near "
-       "here\n"},
       {"[1]\n\"more\"\n",
        "s.txt:2: a continued text, but no text or comment just before "
        "it\n\"more\"\n^ near here\n"},

@@ -1,6 +1,10 @@
 #include "tools/updatecheck/code_page_text.h"
 
 #include <cstdio>
+#include <string>
+
+#include "platform/code_page.h"
+#include "platform/win32_values.h"
 
 namespace updatecheck {
 namespace {
@@ -77,6 +81,27 @@ uint32_t LanguageCodePage(strings::LanguageCode language) {
     default:
       return 1252;
   }
+}
+
+std::string ToUtf8(uint32_t code_page, const std::string& text) {
+  if (text.empty()) return text;
+  const int length = static_cast<int>(text.size());
+  const int wide_size = platform::MultiByteToWideChar(
+      code_page, 0, text.data(), length, nullptr, 0);
+  if (wide_size == 0) return text;
+  std::u16string wide(static_cast<size_t>(wide_size), u'\0');
+  platform::MultiByteToWideChar(code_page, 0, text.data(), length, wide.data(),
+                                wide_size);
+  const int size = platform::WideCharToMultiByte(
+      platform::kCpUtf8, 0, wide.data(), wide_size, nullptr, 0, nullptr,
+      nullptr);
+  std::string utf8(static_cast<size_t>(size), '\0');
+  if (size == 0 ||
+      platform::WideCharToMultiByte(platform::kCpUtf8, 0, wide.data(),
+                                    wide_size, utf8.data(), size, nullptr,
+                                    nullptr) != size)
+    return text;
+  return utf8;
 }
 
 bool SingleByteCodePage(uint32_t code_page) {

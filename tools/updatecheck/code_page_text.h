@@ -23,6 +23,10 @@ std::string UndefinedBytes(uint32_t code_page, const std::string& text);
 // saved as UTF-8, which a machine shows as other characters (é as Ã©).
 bool LooksLikeUtf8(const std::string& text);
 
+// |text|, in |code_page|, as UTF-8; a byte that is no character of the
+// code page becomes U+FFFD. |text| as it is when the code page is unknown.
+std::string ToUtf8(uint32_t code_page, const std::string& text);
+
 // Whether |code_page| has one byte per character.
 bool SingleByteCodePage(uint32_t code_page);
 

@@ -1,70 +1,13 @@
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "deltaeng/apply/seam_files.h"
-#include "deltaeng/format/command_tail.h"
-#include "deltaeng/format/patch_format.h"
-#include "deltaeng/format/patch_reader.h"
-#include "platform/file_system.h"
 #include "platform/program_candidates.h"
-#include "platform/win32_values.h"
-#include "tools/updatecheck/names.h"
+#include "tools/updatecheck/package_folder.h"
 #include "tools/updatecheck/rules.h"
 #include "updater/web/web_templates.h"
 
 namespace updatecheck {
 namespace {
-
-// A path that names a file of the package: no token (so the text is known
-// before the run) and relative (to the package folder, updater's current
-// folder).
-bool PackagePath(const std::string& path) {
-  return !path.empty() && path.find("%%") == std::string::npos &&
-         path.find(':') == std::string::npos && path[0] != '\\' &&
-         path[0] != '/';
-}
-
-class PackageFolder {
- public:
-  explicit PackageFolder(const std::string& folder)
-      : prefix_(folder.empty() || folder.back() == '\\' || folder.back() == '/'
-                    ? folder
-                    : folder + "\\") {}
-
-  std::string Path(const std::string& relative) const {
-    return prefix_ + relative;
-  }
-  bool IsFile(const std::string& relative) const {
-    const uint32_t attributes =
-        platform::Files().GetFileAttributes(Path(relative));
-    return attributes != platform::kInvalidFileAttributes &&
-           (attributes & platform::kFileAttributeDirectory) == 0;
-  }
-  bool IsFolder(const std::string& relative) const {
-    const uint32_t attributes =
-        platform::Files().GetFileAttributes(Path(relative));
-    return attributes != platform::kInvalidFileAttributes &&
-           (attributes & platform::kFileAttributeDirectory) != 0;
-  }
-  // The names of the files (not folders) that |pattern| matches.
-  std::vector<std::string> Files(const std::string& pattern) const {
-    std::vector<std::string> names;
-    platform::FileSystem& files = platform::Files();
-    platform::FindData found;
-    const platform::Handle search = files.FindFirstFile(Path(pattern), &found);
-    if (search == platform::kInvalidHandle) return names;
-    do {
-      if ((found.attributes & platform::kFileAttributeDirectory) == 0)
-        names.push_back(found.name);
-    } while (files.FindNextFile(search, &found));
-    files.FindClose(search);
-    return names;
-  }
-
- private:
-  std::string prefix_;
-};
 
 void CheckCopySource(const CommandUse& use, const PackageFolder& package,
                      Findings* findings) {
@@ -96,38 +39,24 @@ void CheckCopySource(const CommandUse& use, const PackageFolder& package,
           "the commands before it have run");
 }
 
-void CheckPatchFile(const Argument& command, const std::string& patch,
-                    const PackageFolder& package, Findings* findings) {
-  if (!PackagePath(patch) || patch == "-") return;
-  if (!package.IsFile(patch)) {
-    findings->Error(command.span.begin, "patchcon needs the patch file '" +
-                                            patch +
-                                            "', which the package lacks");
-    return;
-  }
-  uint32_t error = 0;
-  std::unique_ptr<deltaeng::SeamFileReader> reader =
-      deltaeng::SeamFileReader::Open(package.Path(patch), &error);
-  if (reader == nullptr) {
-    findings->Error(command.span.begin, "the patch file '" + patch +
-                                            "' cannot be read (error " +
-                                            std::to_string(error) + ")");
-    return;
-  }
-  deltaeng::PatchTable table;
-  const deltaeng::Status status = deltaeng::ReadPatchTable(*reader, &table);
-  if (!status.ok()) {
-    findings->Error(command.span.begin, "the patch file '" + patch +
-                                            "' is damaged: " + status.message);
-  }
-}
-
 void CheckProgram(const CommandUse& use, const PackageFolder& package,
                   Findings* findings) {
   const Argument& command = use.arguments[0];
   if (!command.span.closed || command.text.empty()) return;
   const size_t blank = command.text.find(' ');
   const std::string name = command.text.substr(0, blank);
+  // updater ends the name at a blank only: a tab leaves the arguments in it.
+  const size_t tab = name.find('\t');
+  if (tab != std::string::npos) {
+    findings->Error(command.span.begin + tab,
+                    "a tab does not end the program's name, which runs to the "
+                    "first blank: [" +
+                        use.name +
+                        "] finds no program, and nothing runs; write a blank "
+                        "after '" +
+                        name.substr(0, tab) + "'");
+    return;
+  }
   if (name.find("%%") != std::string::npos) return;
   if (!PackagePath(name)) {
     findings->Error(command.span.begin,
@@ -136,14 +65,7 @@ void CheckProgram(const CommandUse& use, const PackageFolder& package,
                         "' is looked for as a file below it");
     return;
   }
-  std::string program;
-  for (const std::string& candidate : platform::ProgramCandidates(name)) {
-    if (package.IsFile(candidate)) {
-      program = candidate;
-      break;
-    }
-  }
-  if (program.empty()) {
+  if (package.Programs(name).empty()) {
     const bool has_extension = platform::ProgramCandidates(name).size() == 1;
     std::string others;
     if (!has_extension) {
@@ -157,19 +79,7 @@ void CheckProgram(const CommandUse& use, const PackageFolder& package,
                  ? std::string(": nothing runs")
                  : ": it has " + others +
                        ", but only .com, .exe, .bat and .cmd are tried"));
-    return;
   }
-  if (ProgramStem(program) != "patchcon") return;
-  deltaeng::EngineOptions options;
-  std::string error;
-  const std::string tail =
-      blank == std::string::npos ? "" : command.text.substr(blank);
-  if (!deltaeng::ParseCommandTail(tail, &options, &error)) {
-    findings->Error(command.span.begin,
-                    "patchcon does not understand its command line: " + error);
-    return;
-  }
-  CheckPatchFile(command, options.patch, package, findings);
 }
 
 void CheckWebTemplates(const CommandUse& use, const PackageFolder& package,

@@ -23,6 +23,8 @@ void Findings::FileWarning(std::string file, std::string text) {
       Finding{Severity::kWarning, std::move(text), std::move(file), 0});
 }
 
+void Findings::Add(Finding finding) { all_.push_back(std::move(finding)); }
+
 int Findings::errors() const {
   return static_cast<int>(std::count_if(
       all_.begin(), all_.end(),
@@ -66,6 +68,21 @@ std::string QuotedLine(const std::string& script, size_t position) {
   return script.substr(start, end - start) + "\n" + caret + "^\n";
 }
 
+// |text| on one line: its line ends as the escapes \r and \n.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    if (c == '\r') {
+      line += "\\r";
+    } else if (c == '\n') {
+      line += "\\n";
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
 }  // namespace
 
 std::string FormatFindings(const std::string& script_name,
@@ -81,7 +98,7 @@ std::string FormatFindings(const std::string& script_name,
   for (const Finding& finding : ordered) {
     if (!finding.file.empty()) {
       out += finding.file + ": " + SeverityName(finding.severity) + ": " +
-             finding.text + "\n";
+             OneLine(finding.text) + "\n";
       continue;
     }
     size_t line = 0;
@@ -89,7 +106,8 @@ std::string FormatFindings(const std::string& script_name,
     LineAndColumn(script, finding.position, &line, &column);
     out += script_name + ":" + std::to_string(line) + ":" +
            std::to_string(column) + ": " + SeverityName(finding.severity) +
-           ": " + finding.text + "\n" + QuotedLine(script, finding.position);
+           ": " + OneLine(finding.text) + "\n" +
+           QuotedLine(script, finding.position);
   }
   return out;
 }

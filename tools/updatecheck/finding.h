@@ -27,6 +27,7 @@ class Findings {
   void Warning(size_t position, std::string text);
   void FileError(std::string file, std::string text);
   void FileWarning(std::string file, std::string text);
+  void Add(Finding finding);
 
   const std::vector<Finding>& all() const { return all_; }
   int errors() const;

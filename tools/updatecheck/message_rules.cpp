@@ -7,6 +7,7 @@
 #include "tools/updatecheck/rules.h"
 #include "tools/updatecheck/script_check.h"
 #include "updater/decimal.h"
+#include "updater/message_box.h"
 #include "updater/message_numbers.h"
 
 namespace updatecheck {
@@ -35,7 +36,9 @@ const ShownMessages kShown[] = {
     {"copy",
      {updater::kPathNotFoundFormat, updater::kErrorCaption},
      "when the source is missing"},
-    {"execorstop", {updater::kErrorCaption}, "when the program fails"},
+    {"execorstop",
+     {updater::kProgramFailedFormat, updater::kErrorCaption},
+     "when the program fails"},
     {"writetest",
      {updater::kCannotWriteMessage},
      "when the file cannot be written"},
@@ -62,13 +65,15 @@ std::vector<LanguageCode> Languages(const MessageSet& messages) {
   return codes;
 }
 
-// The languages of |messages| that lack message |number|, as "ENGLISH,
-// FRENCH"; empty when none does.
+// The languages of |messages| that lack message |number| or hold it empty
+// (which updater shows as it would a missing one), as "ENGLISH, FRENCH";
+// empty when none does.
 std::string Lacking(const MessageSet& messages, int number) {
   std::string names;
   for (LanguageCode code : Languages(messages)) {
-    if (number >= 1 &&
-        static_cast<size_t>(number) <= messages.languages[code].size())
+    const auto& texts = messages.languages[code];
+    if (number >= 1 && static_cast<size_t>(number) <= texts.size() &&
+        !texts[number - 1].text.empty())
       continue;
     names +=
         (names.empty() ? "" : ", ") + strings_tool::SourceLanguageName(code);
@@ -89,6 +94,16 @@ void CheckMessages(const std::vector<CommandUse>& uses,
         const std::string lacking = Lacking(messages, number);
         if (lacking.empty() || !reported.insert({use.name, number}).second)
           continue;
+        if (number == updater::kProgramFailedFormat) {
+          findings->Warning(
+              use.position,
+              "message 11, which [" + use.name + "] shows " + shown.when +
+                  ", is missing from Strings.iff in " + lacking +
+                  ": the player sees the built-in English text \"" +
+                  updater::BuiltInText(number) + "\" under the caption of "
+                  "their language");
+          continue;
+        }
         findings->Error(use.position, "message " + std::to_string(number) +
                                           ", which [" + use.name + "] shows " +
                                           shown.when +

@@ -1,9 +1,13 @@
 #include "tools/updatecheck/preview.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "deltaeng/apply/seam_files.h"
+#include "deltaeng/format/patch_format.h"
+#include "deltaeng/format/patch_reader.h"
 #include "platform/backend.h"
 #include "platform/dialog.h"
 #include "platform/file_system_wrapper.h"
@@ -13,6 +17,7 @@
 #include "platform/registry.h"
 #include "tools/updatecheck/finding.h"
 #include "tools/updatecheck/names.h"
+#include "tools/updatecheck/patchcon_line.h"
 #include "tools/updatecheck/plan.h"
 #include "tools/updatecheck/recording_files.h"
 #include "tools/updatecheck/recording_registry.h"
@@ -58,12 +63,87 @@ class PlanDialog : public platform::Dialog {
   bool yes_;
 };
 
+// What patchcon's exit code |code| says, as its usage text tells it.
+std::string PatchconResult(uint32_t code) {
+  switch (code) {
+    case 1:
+      return "its command line is wrong";
+    case 2:
+      return "a patch file cannot be read";
+    case 3:
+      return "a patch file is damaged";
+    case 4:
+      return "the install folder was not found";
+    case 5:
+      return "a file of the game is neither the old nor the new version";
+    case 6:
+      return "a path of the patch leads outside the install folder";
+    case 7:
+      return "a file could not be built or replaced";
+    case 71:
+      return "a file of the game is in use";
+    case 72:
+      return "a file of the game is read-only";
+    case 73:
+      return "the disk is full";
+    case 8:
+      return "it ended at one of its questions";
+    case 127:
+      return "it does not start: its engine library is missing";
+    default:
+      return "it failed";
+  }
+}
+
+struct PatchedFile {
+  std::string key;    // the install folder and the path, in lower case
+  std::string patch;  // the patch file that changes it, as written
+};
+
+// Reads patchcon's |command_line| (the program's name first, in double
+// quotes when it holds blanks); false when patchcon would refuse it.
+bool ReadRunLine(const std::string& command_line, PatchconLine* line) {
+  const size_t name_end = command_line.compare(0, 1, "\"") == 0
+                              ? command_line.find('"', 1)
+                              : command_line.find(' ');
+  const size_t blank = command_line.find(' ', name_end);
+  std::string error;
+  return ReadPatchconLine(
+      "patchcon" +
+          (blank == std::string::npos ? "" : command_line.substr(blank)),
+      line, &error);
+}
+
+// The files that the patch files of |line| change; none of a patch file
+// that cannot be read.
+std::vector<PatchedFile> PatchedFiles(const PatchconLine& line) {
+  std::vector<PatchedFile> files;
+  const std::string folder =
+      line.has_folder ? AsciiLower(line.folder.text) + "\\" : "";
+  for (const PatchconName& patch : line.patches) {
+    uint32_t open_error = 0;
+    std::unique_ptr<deltaeng::SeamFileReader> reader =
+        deltaeng::SeamFileReader::Open(patch.text, &open_error);
+    deltaeng::PatchTable table;
+    if (reader == nullptr || !deltaeng::ReadPatchTable(*reader, &table).ok())
+      continue;
+    for (const deltaeng::PatchEntry& entry : table.entries)
+      files.push_back(PatchedFile{folder + AsciiLower(entry.path), patch.text});
+  }
+  return files;
+}
+
 // Runs nothing: says what would run, and lets patchcon check its patch.
+// A patch that the check refuses fails in the run as well, with the same
+// exit code, and changes nothing: that is the outcome handed back.
 class PlanPrograms : public platform::Processes {
  public:
   PlanPrograms(Plan& plan, platform::Processes& real,
                const RecordingFiles& files)
       : plan_(plan), real_(real), files_(files) {}
+
+  // The command that runs the programs from now on (lower case).
+  void SetCommand(const std::string& name) { command_ = name; }
 
   bool RunAndWait(const std::string& program, const std::string& command_line,
                   uint32_t* exit_code) override {
@@ -81,24 +161,65 @@ class PlanPrograms : public platform::Processes {
       platform::SetLastError(platform::kErrorFileNotFound);
       return false;
     }
-    unforeseen_.push_back(command_line);
-    if (ProgramStem(program) == "patchcon") {
-      // The game's folder may have been renamed only in the recording.
-      const std::string real_line = files_.RealNames(command_line);
-      plan_.Say(real_line == command_line
-                    ? "  patchcon -check says:"
-                    : "  patchcon -check, on the folders' real names, says:");
-      uint32_t verdict = 0;
-      if (!real_.RunAndWait(program, real_line + " -check", &verdict)) {
-        plan_.Say("  patchcon did not start (error " +
-                  std::to_string(platform::GetLastError()) + ")");
-      } else {
-        plan_.Say(verdict == 0 ? "  the patch applies (patchcon -check: 0)"
-                               : "  the patch would fail (patchcon -check: " +
-                                     std::to_string(verdict) + ")");
-      }
-    }
     *exit_code = 0;
+    if (ProgramStem(program) != "patchcon") {
+      unforeseen_.push_back(command_line);
+      return true;
+    }
+    // The game's folder may have been renamed only in the recording.
+    const std::string real_line = files_.RealNames(command_line);
+    plan_.Say(real_line == command_line
+                  ? "  patchcon -check says:"
+                  : "  patchcon -check, on the folders' real names, says:");
+    PatchconLine line;
+    const bool understood = ReadRunLine(real_line, &line);
+    // Without a folder, patchcon asks the player to confirm the one that
+    // the registry names: the check takes it as confirmed.
+    std::string check_line = real_line + " -check";
+    if (understood && !line.has_folder && !line.yes) {
+      plan_.Say(
+          "  patchcon asks to confirm the folder that the registry names; "
+          "the check takes it as confirmed (-yes)");
+      check_line += " -yes";
+    }
+    uint32_t verdict = 0;
+    if (!real_.RunAndWait(program, check_line, &verdict)) {
+      const uint32_t error = platform::GetLastError();
+      plan_.Say("  patchcon does not start (error " + std::to_string(error) +
+                ")");
+      platform::SetLastError(error);
+      return false;
+    }
+    const std::vector<PatchedFile> files =
+        understood ? PatchedFiles(line) : std::vector<PatchedFile>();
+    if (verdict == 0) {
+      plan_.Say("  the patch applies (patchcon -check: 0)");
+      unforeseen_.push_back(command_line);
+      for (const PatchedFile& file : files) patched_.emplace(file.key, file.patch);
+      return true;
+    }
+    // The check read files that an earlier patch changes before this one
+    // runs: a patch from the version that the earlier one makes fails its
+    // check now and may apply in the run.
+    for (const PatchedFile& file : files) {
+      const auto earlier = patched_.find(file.key);
+      if (earlier == patched_.end()) continue;
+      plan_.Say("  patchcon -check: " +
+                std::to_string(static_cast<int32_t>(verdict)) +
+                ", on the files as they are before " + earlier->second +
+                " changes them: how this run ends is not known");
+      unforeseen_.push_back(command_line);
+      return true;
+    }
+    plan_.Say("  the patch would fail (patchcon -check: " +
+              std::to_string(static_cast<int32_t>(verdict)) + ": " +
+              PatchconResult(verdict) + "), and patchcon would change nothing");
+    if (command_ == "exec") {
+      plan_.Say(
+          "  [exec] goes on whatever the program ends with: the steps below "
+          "run over the old files (write [execorstop] to stop here)");
+    }
+    *exit_code = verdict;
     return true;
   }
 
@@ -108,7 +229,11 @@ class PlanPrograms : public platform::Processes {
   Plan& plan_;
   platform::Processes& real_;
   const RecordingFiles& files_;
+  std::string command_;
   std::vector<std::string> unforeseen_;
+  // The files of the patches that are checked to apply, with the first
+  // patch file that changes each.
+  std::map<std::string, std::string> patched_;
 };
 
 // Installs the recording layers for its lifetime.
@@ -131,7 +256,7 @@ class RecordingPlatform {
   RecordingPlatform(const RecordingPlatform&) = delete;
   RecordingPlatform& operator=(const RecordingPlatform&) = delete;
 
-  const PlanPrograms& programs() const { return programs_; }
+  PlanPrograms& programs() { return programs_; }
 
  private:
   RecordingFiles files_;
@@ -158,7 +283,7 @@ void SayVariables(Plan& plan, std::map<std::string, std::string>* before) {
 }  // namespace
 
 int PreviewUpdate(const PreviewOptions& options, std::FILE* out) {
-  Plan plan(out);
+  Plan plan(out, options.utf8_output);
   std::string script;
   updater::ReadWholeFile("script.txt", script);
   plan.Say(
@@ -180,6 +305,7 @@ int PreviewUpdate(const PreviewOptions& options, std::FILE* out) {
     SayVariables(plan, &variables);
     if (testing) plan.Say("  passed");
     const updater::CommandEntry* entry = updater::FindCommandEntry(name);
+    recording.programs().SetCommand(name);
     testing = entry != nullptr && (entry->line_list || name == "writetest");
     size_t line = 0;
     size_t column = 0;
@@ -196,6 +322,10 @@ int PreviewUpdate(const PreviewOptions& options, std::FILE* out) {
     case updater::kStopped:
       plan.Say(last.empty() ? std::string("The script does not open.")
                             : "The update stops at " + last + ".");
+      break;
+    case updater::kNotAllChanged:
+      plan.Say("The script runs to its end, but files or values cannot be "
+               "changed: its last box names them.");
       break;
     default:
       plan.Say("The messages do not load: nothing runs.");

@@ -11,6 +11,9 @@ namespace updatecheck {
 struct PreviewOptions {
   // The answer given to the question of [begin].
   bool answer_yes = true;
+  // The plan goes to a terminal that shows UTF-8: its lines, which hold the
+  // game's texts in the ANSI code page of its language, are converted.
+  bool utf8_output = false;
 };
 
 // Runs "script.txt" of the current folder (the package) as updater would,

@@ -4,7 +4,7 @@
 
 namespace updatecheck {
 
-int PreviewCommand(const std::string&, bool) {
+int PreviewCommand(const std::string&, const std::string&, bool) {
   std::fputs("updatecheck: --preview runs on Linux, against a Wine prefix\n",
              stderr);
   return 2;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/last_error.h"
+#include "strings/messages/language.h"
 #include "testing/memory_file_system.h"
 #include "testing/memory_registry.h"
 #include "tools/updatecheck/plan.h"
@@ -166,6 +168,42 @@ TEST(RecordingRegistryTest, WrittenValuesAreReadBackAndNeverWritten) {
       "\"1.2\"\n"
       "  read HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Game  Missing: "
       "missing\n");
+}
+
+}  // namespace
+}  // namespace updatecheck
+
+namespace updatecheck {
+namespace {
+
+// A plan for a UTF-8 terminal shows the game's texts in the code page of
+// its language converted; the plan's own text keeps the game's bytes.
+TEST(PlanTest, ConvertsFromTheGameLanguagesCodePageForAUtf8Terminal) {
+  const struct {
+    strings::LanguageCode language;
+    std::string ansi;
+    std::string utf8;
+  } cases[] = {
+      {1, "Mise \xE0 jour", "Mise \xC3\xA0 jour"},      // 1252
+      {16, "Aktualizacja gry zako\xF1" "czona",         // 1250: ń
+       "Aktualizacja gry zako\xC5\x84" "czona"},
+      {18, "\xA7\xF3\xB7\x73", "\xE6\x9B\xB4\xE6\x96\xB0"},  // 950
+  };
+  const strings::LanguageCode saved = strings::currentLanguage;
+  for (const auto& c : cases) {
+    strings::currentLanguage = c.language;
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    Plan plan(out, true);
+    plan.Say(c.ansi);
+    std::rewind(out);
+    char shown[64] = {};
+    const size_t read = std::fread(shown, 1, sizeof shown - 1, out);
+    std::fclose(out);
+    EXPECT_EQ(std::string(shown, read), c.utf8 + "\n") << c.language;
+    EXPECT_EQ(plan.text(), c.ansi + "\n") << c.language;
+  }
+  strings::currentLanguage = saved;
 }
 
 }  // namespace

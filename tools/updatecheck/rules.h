@@ -18,9 +18,20 @@ void CheckMessages(const std::vector<CommandUse>& uses,
                    Findings* findings);
 
 // Files of the package folder |folder| that [copy], [exec] and [patchweb]
-// need, and the patch files of patchcon's command lines.
+// need.
 void CheckPackageFiles(const std::vector<CommandUse>& uses,
                        const std::string& folder, Findings* findings);
+
+// patchcon's runs: [exec] where a failure must stop the update, tokens
+// that a blank would cut, the engine library beside the program, the patch
+// files, and patches run one after the other instead of as one.
+void CheckPatchconRuns(const std::vector<CommandUse>& uses,
+                       const std::string& folder, Findings* findings);
+
+// Programs and libraries of the game that [copy] or [del] change without a
+// [writetest] of the same file before them.
+void CheckWriteTests(const std::vector<CommandUse>& uses,
+                     const std::string& folder, Findings* findings);
 
 // The order of the commands: [begin] before the first change, registry
 // writes to keys that the script reads, a script that does nothing, list

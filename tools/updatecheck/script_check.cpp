@@ -16,6 +16,8 @@ void CheckScript(const std::string& script, const PackageContext& package,
   if (package.messages != nullptr)
     CheckMessages(uses, *package.messages, findings);
   CheckPackageFiles(uses, package.folder, findings);
+  CheckPatchconRuns(uses, package.folder, findings);
+  CheckWriteTests(uses, package.folder, findings);
   CheckFlow(uses, findings);
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "deltaeng/format/patch_format.h"
+#include "platform/file_system.h"
 #include "testing/fake_platform.h"
 #include "updater/arguments.h"
 
@@ -19,15 +21,34 @@ const std::string kStart =
 // A change of the game.
 const std::string kChange = "[del] '%%GAME_PATH%%\\old.txt'\r\n";
 
+// A patch file that changes no file, or the file |path|: what the checker
+// reads of one.
+std::string PatchBytes(const std::string& path = "") {
+  deltaeng::PatchTable table;
+  table.product = "Game 1.2";
+  if (!path.empty()) {
+    deltaeng::PatchEntry entry;
+    entry.path = path;
+    table.entries.push_back(entry);
+  }
+  return deltaeng::EncodePatchHead(table);
+}
+
 class ScriptCheckTest : public ::testing::Test {
  protected:
   ScriptCheckTest() {
     fake.files.AddFile("C:\\Package\\files\\a.txt", "a");
     fake.files.AddFile("C:\\Package\\patchcon.exe", "program");
     fake.files.AddFile("C:\\Package\\setup.msi", "installer");
+    fake.files.AddFile("C:\\Package\\DELTAENG.dll", "engine");
     fake.files.AddFile("C:\\Package\\bad.patch", "not a patch at all");
+    for (const char* patch : {"program.patch", "data.patch"})
+      fake.files.AddFile(std::string("C:\\Package\\") + patch, PatchBytes());
+    for (const char* patch : {"to-1.2.patch", "to-1.3.patch"})
+      fake.files.AddFile(std::string("C:\\Package\\") + patch,
+                         PatchBytes("Bin\\Game.exe"));
     for (strings::LanguageCode language : {1, 3}) {
-      for (int n = 1; n <= 10; ++n)
+      for (int n = 1; n <= 11; ++n)
         messages.languages[language].push_back({"M" + std::to_string(n), ""});
     }
   }
@@ -95,9 +116,45 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
         "to line 5"}},
       {"a missing argument",
        kStart + "[copy] 'files\\a.txt'\r\n" + kChange,
-       {"5:7: error: the second argument of [copy] is taken from line 5 past "
-        "another command (a missing argument?): it takes "
-        "'%%GAME_PATH%%\\old.txt'"}},
+       {"4:21: error: [copy] lacks its second argument, the destination: "
+        "updater takes it from line 5, past the next command, which then "
+        "misses its own: '%%GAME_PATH%%\\old.txt'"}},
+      {"a missing argument at the end of the script",
+       kStart + kChange + "[writereg] 'SOFTWARE\\Maker\\Game' 'Version'\r\n",
+       {"5:43: error: [writereg] lacks its third argument, the data: no "
+        "quote is left after it"}},
+      {"two missing arguments at the end of the script",
+       kStart + kChange + "[writereg] 'SOFTWARE\\Maker\\Game'\r\n",
+       {"5:33: error: [writereg] lacks its second argument, the value name, "
+        "and its third, the data: no quote is left after it"}},
+      {"a missing argument before the arguments of the next commands",
+       kStart + "[writereg] 'SOFTWARE\\Maker\\Game'\r\n" + kChange +
+           "[md] '%%GAME_PATH%%\\new'\r\n",
+       {"4:33: error: [writereg] lacks its second argument, the value name: "
+        "updater takes it from line 5, past the next command, which then "
+        "misses its own: '%%GAME_PATH%%\\old.txt'"}},
+      {"arguments in double quotes",
+       kStart + "[copy] \"files\\a.txt\" \"%%GAME_PATH%%\\a.txt\"\r\n" +
+           kChange,
+       {"4:8: error: arguments go in single quotes: write 'files\\a.txt' "
+        "'%%GAME_PATH%%\\a.txt'; in double quotes updater takes none here, "
+        "and takes them from the commands after it"}},
+      {"arguments in double quotes, then a remark that quotes a word",
+       kStart +
+           "[copy] \"files\\a.txt\" \"%%GAME_PATH%%\\a.txt\" ; the \"new\" "
+           "one\r\n" +
+           kChange,
+       {"4:8: error: arguments go in single quotes: write 'files\\a.txt' "
+        "'%%GAME_PATH%%\\a.txt'; in double quotes updater takes none here, "
+        "and takes them from the commands after it"}},
+      {"arguments in double quotes, then a remark with an apostrophe",
+       kStart +
+           "[copy] \"files\\a.txt\" \"%%GAME_PATH%%\\a.txt\" ; the game's "
+           "file\r\n" +
+           kChange,
+       {"4:8: error: arguments go in single quotes: write 'files\\a.txt' "
+        "'%%GAME_PATH%%\\a.txt'; in double quotes updater takes none here, "
+        "and takes them from the commands after it"}},
       {"one argument too many",
        kStart + "[del] '%%GAME_PATH%%\\a.txt' '%%GAME_PATH%%\\b.txt'\r\n",
        {"4:29: warning: text after the last argument looks like one more: "
@@ -109,8 +166,8 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
        {"5:10: error: a variable target is written '%%NAME%%': the first "
         "argument of [testreg] skips 'SKU' 'SOFTWARE\\Maker\\Game' 'SKU'... "
         "and takes '%%NAME%%' from line 6",
-        "6:21: error: [testreg] lacks its third argument: no quote is left "
-        "after it"}},
+        "6:21: error: [testreg] lacks its third argument, the value name: no "
+        "quote is left after it"}},
       {"a list wrapped onto the next line",
        kStart +
            "[genericversionquitifnotequal] '%%VERSION%%'\r\n'1.1' '1.2'\r\n" +
@@ -187,13 +244,87 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
        kStart + "[exec] 'C:\\Tools\\fix.exe /all'\r\n",
        {"4:9: error: [exec] runs programs of the package folder only: "
         "'C:\\Tools\\fix.exe' is looked for as a file below it"}},
+      {"a tab after the program's name",
+       kStart + "[execorstop] 'patchcon\tprogram.patch\t\"%%GAME_PATH%%\"'\r\n",
+       {"4:23: error: a tab does not end the program's name, which runs to "
+        "the first blank: [execorstop] finds no program, and nothing runs; "
+        "write a blank after 'patchcon'"}},
+      {"patchcon without the install folder",
+       kStart + "[execorstop] 'patchcon program.patch'\r\n",
+       {"4:15: warning: patchcon gets no install folder: it asks the player "
+        "on its console to confirm the folder that the registry names, or to "
+        "type one; give it the folder: [execorstop] 'patchcon program.patch "
+        "\"%%GAME_PATH%%\"'"}},
+      {"patchcon told to take the registry's folder",
+       kStart + "[execorstop] 'patchcon program.patch -yes'\r\n", {}},
       {"a missing patch file",
-       kStart + "[exec] 'patchcon data.patch \"%%GAME_PATH%%\"'\r\n",
-       {"4:9: error: patchcon needs the patch file 'data.patch', which the "
+       kStart + "[execorstop] 'patchcon extra.patch \"%%GAME_PATH%%\"'\r\n",
+       {"4:15: error: patchcon needs the patch file 'extra.patch', which the "
         "package lacks"}},
       {"a damaged patch file",
-       kStart + "[exec] 'patchcon bad.patch \"%%GAME_PATH%%\"'\r\n",
-       {"4:9: error: the patch file 'bad.patch' is damaged: "}},
+       kStart + "[execorstop] 'patchcon bad.patch \"%%GAME_PATH%%\"'\r\n",
+       {"4:15: error: the patch file 'bad.patch' is damaged: "}},
+      {"patches run as one",
+       kStart +
+           "[execorstop] 'patchcon program.patch data.patch "
+           "\"%%GAME_PATH%%\"'\r\n",
+       {}},
+      {"a patch file named by a variable without blanks",
+       kStart + "[set] '%%PATCH%%' 'program.patch'\r\n" +
+           "[execorstop] 'patchcon %%PATCH%% \"%%GAME_PATH%%\"'\r\n",
+       {}},
+      {"patchcon run by [exec]",
+       kStart + "[exec] 'patchcon program.patch \"%%GAME_PATH%%\"'\r\n",
+       {"4:2: error: [exec] goes on when patchcon fails: the update would run "
+        "on and record the new version over old files; write [execorstop], "
+        "which stops it there (message 11)"}},
+      {"the folder outside double quotes",
+       kStart + "[execorstop] 'patchcon program.patch %%GAME_PATH%%'\r\n",
+       {"4:38: error: %%GAME_PATH%% stands outside double quotes on "
+        "patchcon's command line: a blank in its value (as in C:\\Program "
+        "Files) splits it into two names, and patchcon refuses the line or "
+        "takes the wrong folder; write \"%%GAME_PATH%%\""}},
+      {"the folder outside double quotes after two patches",
+       kStart +
+           "[execorstop] 'patchcon program.patch data.patch "
+           "%%GAME_PATH%%\\Data'\r\n",
+       {"4:49: error: %%GAME_PATH%% stands outside double quotes on "
+        "patchcon's command line: a blank in its value (as in C:\\Program "
+        "Files) splits it into two names, and patchcon refuses the line or "
+        "takes the wrong folder; write \"%%GAME_PATH%%\""}},
+      {"patches run one after the other",
+       kStart +
+           "[execorstop] 'patchcon program.patch \"%%GAME_PATH%%\"'\r\n"
+           "[execorstop] 'patchcon data.patch \"%%GAME_PATH%%\"'\r\n",
+       {"5:2: warning: patchcon runs again here: when a later run fails, the "
+        "game keeps what the runs before it changed, half updated; run the "
+        "patches as one, which changes nothing unless every file of every "
+        "patch fits: [execorstop] 'patchcon \"program.patch\" \"data.patch\" "
+        "\"%%GAME_PATH%%\"'"}},
+      {"patches in turn of the same file",
+       kStart +
+           "[execorstop] 'patchcon to-1.2.patch \"%%GAME_PATH%%\"'\r\n"
+           "[execorstop] 'patchcon to-1.3.patch \"%%GAME_PATH%%\"'\r\n",
+       {"5:2: warning: patchcon runs again here, on Bin\\Game.exe, which "
+        "to-1.2.patch changes first: when a later run fails, the game keeps "
+        "what the runs before it changed, half updated, and one run of both "
+        "would find the file in neither of this patch's versions; make one "
+        "patch from the version that the game has to the newest with "
+        "patchbuild"}},
+      {"a program of the game replaced without a writetest",
+       kStart + "[copy] 'files\\a.txt' '%%GAME_PATH%%\\Game.exe'\r\n",
+       {"4:23: warning: [copy] replaces '%%GAME_PATH%%\\Game.exe', which the "
+        "game holds open while it runs: then it fails without a word and the "
+        "update goes on; where the game has it, stop first with [writetest] "
+        "'%%GAME_PATH%%\\Game.exe' after [begin]"}},
+      {"a library of the game deleted without a writetest",
+       kStart + "[writetest] '%%GAME_PATH%%\\Game.exe'\r\n" +
+           "[del] '%%GAME_PATH%%\\Sound.DLL'\r\n" +
+           "[copy] 'files\\a.txt' '%%GAME_PATH%%\\game.exe'\r\n",
+       {"5:8: warning: [del] deletes '%%GAME_PATH%%\\Sound.DLL', which the "
+        "game holds open while it runs: then it fails without a word and the "
+        "update goes on; where the game has it, stop first with [writetest] "
+        "'%%GAME_PATH%%\\Sound.DLL' after [begin]"}},
       {"web templates missing",
        kStart + "[patchweb] '%%GAME_PATH%%'\r\n",
        {"4:2: error: [patchweb] copies 12 files that the package lacks "
@@ -245,41 +376,94 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
   }
 }
 
-// A script saved with LF line ends: a warning, and a line list that reads
-// as far as the interpreter's line cut reaches.
-TEST_F(ScriptCheckTest, LineFeedsAloneAreReported) {
+// A script saved with LF line ends reads as with CR LF: updater ends a
+// line, that of a list too, at either.
+TEST_F(ScriptCheckTest, LineFeedsAloneEndLinesAsCrLfDoes) {
   const std::string script =
       "[readreg] '%%GAME_PATH%%' 'SOFTWARE\\Maker\\Game' 'Install Dir'\n"
       "[10readreg] '%%VERSION%%' 'SOFTWARE\\Maker\\Game' 'Version'\n"
       "[genericversionquitifnotequal] '%%VERSION%%' '1.1'\n"
       "[begin]\n[del] '%%GAME_PATH%%\\old.txt'\n";
-  const std::vector<std::string> found = Check(script);
-  ASSERT_FALSE(found.empty());
-  EXPECT_EQ(found[0],
-            "1:62: warning: line ended by LF alone (5 lines); scripts have CR "
-            "LF line ends: save the script with Windows line ends");
-  updater::ScriptText probe("a\nb");
-  const bool lf_ends_lines = !updater::CutLine(probe).Rest().empty();
-  if (lf_ends_lines) {
-    EXPECT_EQ(found.size(), 1u);
-  } else {
-    ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[1],
-              "3:31: error: no line end follows the list of "
-              "[genericversionquitifnotequal]: it sees an empty list");
-  }
+  EXPECT_EQ(Check(script), std::vector<std::string>{});
+  EXPECT_EQ(Check(script.substr(0, script.find("[begin]")) +
+                  "[genericversionquitifnotequal] '%%VERSION%%'\n'1.1'\n" +
+                  "[begin]\n[del] '%%GAME_PATH%%\\old.txt'\n"),
+            std::vector<std::string>{
+                "5:1: error: the list of [genericversionquitifnotequal] "
+                "continues on line 5: a list must stand on the command's own "
+                "line, so these items are skipped"});
 }
 
 TEST_F(ScriptCheckTest, MessagesMissingInOneLanguageAreNamed) {
-  messages.languages[3].resize(9);
-  const std::vector<std::string> found =
-      Check(kStart + "[genericversionquitifnotequal] '%%VERSION%%' '1.1'\r\n" +
-            kChange);
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0],
-            "4:2: error: message 10, which [genericversionquitifnotequal] "
-            "shows when it refuses the game, is missing from Strings.iff in "
-            "FRENCH: the box would be empty");
+  const std::string patch =
+      "[execorstop] 'patchcon program.patch \"%%GAME_PATH%%\"'\r\n";
+  const struct {
+    const char* what;
+    int french_size;   // of the FRENCH table
+    int french_empty;  // a FRENCH message left empty (0: none)
+    std::string script;
+    std::string finding;
+  } cases[] = {
+      {"beyond the table", 9, 0,
+       kStart + "[genericversionquitifnotequal] '%%VERSION%%' '1.1'\r\n" +
+           kChange,
+       "4:2: error: message 10, which [genericversionquitifnotequal] shows "
+       "when it refuses the game, is missing from Strings.iff in FRENCH: the "
+       "box would be empty"},
+      {"an empty text", 11, 5,
+       kStart + "[copy] 'files\\a.txt' '%%GAME_PATH%%\\a.txt'\r\n",
+       "4:2: error: message 5, which [copy] shows when the source is "
+       "missing, is missing from Strings.iff in FRENCH: the box would be "
+       "empty"},
+      {"message 11", 10, 0, kStart + patch,
+       "4:2: warning: message 11, which [execorstop] shows when the program "
+       "fails, is missing from Strings.iff in FRENCH: the player sees the "
+       "built-in English text \"%s ended with error %d.\" under the caption "
+       "of their language"},
+  };
+  const auto full = messages.languages[3];
+  for (const auto& c : cases) {
+    messages.languages[3] = full;
+    messages.languages[3].resize(c.french_size);
+    if (c.french_empty != 0) messages.languages[3][c.french_empty - 1].text = "";
+    EXPECT_EQ(Check(c.script), std::vector<std::string>{c.finding}) << c.what;
+  }
+}
+
+// A patchcon that the package has without its engine library beside it
+// cannot start on any player's machine.
+TEST_F(ScriptCheckTest, PatchconWithoutItsEngineLibraryIsReported) {
+  const std::string script =
+      kStart + "[execorstop] 'patchcon program.patch \"%%GAME_PATH%%\"'\r\n";
+  const struct {
+    const char* linux_program;   // added as "patchcon" when set
+    const char* removed;         // a file of the fixture taken away
+    const char* linux_library;   // added when set
+    std::vector<std::string> findings;
+  } cases[] = {
+      {nullptr, "DELTAENG.dll", nullptr,
+       {"4:15: error: patchcon.exe needs DELTAENG.dll beside it, which the "
+        "package lacks: patchcon.exe does not start (exit code -1073741515), "
+        "and every player's update fails"}},
+      {"ELF", nullptr, nullptr,
+       {"4:15: error: patchcon needs libDELTAENG.so beside it, which the "
+        "package lacks: patchcon does not start (exit code 127), and every "
+        "player's update fails"}},
+      {"ELF", nullptr, "libDELTAENG.so", {}},
+  };
+  for (const auto& c : cases) {
+    fakes::FakePlatform own;
+    own.files.AddFile("C:\\Package\\patchcon.exe", "program");
+    own.files.AddFile("C:\\Package\\DELTAENG.dll", "engine");
+    own.files.AddFile("C:\\Package\\program.patch", PatchBytes());
+    if (c.linux_program != nullptr)
+      own.files.AddFile("C:\\Package\\patchcon", c.linux_program);
+    if (c.linux_library != nullptr)
+      own.files.AddFile(std::string("C:\\Package\\") + c.linux_library, "so");
+    if (c.removed != nullptr)
+      platform::Files().DeleteFile(std::string("C:\\Package\\") + c.removed);
+    EXPECT_EQ(Check(script), c.findings) << c.removed;
+  }
 }
 
 TEST_F(ScriptCheckTest, TextsOutsideTheirCodePageAreReported) {
@@ -316,6 +500,18 @@ TEST(FindingFormatTest, QuotesTheLineWithACaretUnderTheColumn) {
             "\t ^\n");
   EXPECT_EQ(Summary(findings), "1 error, 1 warning");
   EXPECT_EQ(Summary(Findings()), "no problems found");
+}
+
+// A finding that quotes an argument across lines stays on its own line, as
+// editors that jump to FILE:LINE:COLUMN read it.
+TEST(FindingFormatTest, LineEndsInATextAreShownAsEscapes) {
+  Findings findings;
+  findings.Error(0, "needs 'a.txt\r\n', which the package lacks");
+  EXPECT_EQ(FormatFindings("script.txt", "[copy] 'a.txt\r\n'", findings),
+            "script.txt:1:1: error: needs 'a.txt\\r\\n', which the package "
+            "lacks\n"
+            "[copy] 'a.txt\n"
+            "^\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "tools/updatecheck/argument_names.h"
 #include "tools/updatecheck/closest_name.h"
 #include "updater/run_script.h"
 #include "updater/script_text.h"
@@ -61,8 +62,9 @@ std::vector<std::string> CommandNames() {
   return names;
 }
 
-// Encoding and line ends: what updater reads as other text than an editor
-// shows. False when the script cannot be walked at all.
+// Encoding: what updater reads as other text than an editor shows. Line
+// ends need no check: updater ends a line at CR LF and at LF alike. False
+// when the script cannot be walked at all.
 bool CheckEncoding(const std::string& script, Findings* findings) {
   const bool utf16_mark =
       script.size() >= 2 && ((script[0] == '\xFF' && script[1] == '\xFE') ||
@@ -88,22 +90,6 @@ bool CheckEncoding(const std::string& script, Findings* findings) {
                     "zero byte: updater reads the script only up to "
                     "here, and nothing after it runs");
   }
-  const std::string read = ReadPart(script);
-  size_t bare = std::string::npos;
-  size_t count = 0;
-  for (size_t i = 0; i < read.size(); ++i) {
-    if (read[i] == '\n' && (i == 0 || read[i - 1] != '\r')) {
-      if (bare == std::string::npos) bare = i;
-      ++count;
-    }
-  }
-  if (bare != std::string::npos) {
-    findings->Warning(bare,
-                      "line ended by LF alone (" + std::to_string(count) +
-                          (count == 1 ? " line" : " lines") +
-                          "); scripts have CR LF line ends: save the script "
-                          "with Windows line ends");
-  }
   return true;
 }
 
@@ -114,10 +100,22 @@ class Walker {
 
   std::vector<CommandUse> Walk();
 
+  // Where a command's arguments stand in double quotes: the span from the
+  // first double quote to the end of the last quoted word that the command
+  // takes, which holds no single quote.
+  struct Doubled {
+    size_t begin;
+    size_t end;
+  };
+  const std::vector<Doubled>& doubled() const { return doubled_; }
+
  private:
+  void FindDoubleQuotes(const CommandUse& use);
   void CheckName(const CommandUse& use, bool bracket, size_t cut_from);
   void CutArguments(CommandUse* use);
-  void CheckArgument(const CommandUse& use, size_t k, const Argument& argument);
+  // False when the argument is lacking: the arguments after it are then
+  // not reported, as they lack theirs for the same reason.
+  bool CheckArgument(const CommandUse& use, size_t k, const Argument& argument);
   void CheckAfterLastArgument(const CommandUse& use);
   void CheckLineList(const CommandUse& use, const CutSpan& line,
                      bool ended_by_empty);
@@ -125,6 +123,7 @@ class Walker {
   const std::string& script_;
   updater::ScriptText text_;
   Findings* findings_;
+  std::vector<Doubled> doubled_;
 };
 
 std::vector<CommandUse> Walker::Walk() {
@@ -148,7 +147,10 @@ std::vector<CommandUse> Walker::Walk() {
     }
     use.entry = updater::FindCommandEntry(use.name);
     CheckName(use, bracket, cut_from);
-    if (use.entry != nullptr) CutArguments(&use);
+    if (use.entry != nullptr) {
+      FindDoubleQuotes(use);
+      CutArguments(&use);
+    }
     uses.push_back(std::move(use));
   }
 }
@@ -208,6 +210,32 @@ void Walker::CheckName(const CommandUse& use, bool bracket, size_t cut_from) {
   findings_->Error(use.position, text);
 }
 
+void Walker::FindDoubleQuotes(const CommandUse& use) {
+  const std::string forms = use.entry->arguments;
+  if (forms.empty()) return;
+  const size_t from = text_.Position();
+  size_t end = script_.find_first_of("\r\n", from);
+  if (end == std::string::npos) end = script_.size();
+  const size_t first = script_.find_first_not_of(" \t", from);
+  if (first >= end || script_[first] != '"') return;
+  // The quoted words one after the other, as many as the command takes: a
+  // remark after them keeps its own quotes and apostrophes.
+  const size_t wanted =
+      forms.find('*') == std::string::npos ? forms.size() : std::string::npos;
+  size_t last = first;
+  for (size_t taken = 0; taken < wanted; ++taken) {
+    const size_t open = script_.find_first_not_of(" \t", last);
+    if (open >= end || script_[open] != '"') break;
+    const size_t close = script_.find('"', open + 1);
+    if (close >= end) break;
+    last = close + 1;
+  }
+  // A double quote that is never closed: the rest of the line.
+  if (last == first) last = end;
+  if (script_.find('\'', first) < last) return;
+  doubled_.push_back(Doubled{first, last});
+}
+
 void Walker::CutArguments(CommandUse* use) {
   const std::string forms = use->entry->arguments;
   CutSpan line_span;
@@ -218,6 +246,7 @@ void Walker::CutArguments(CommandUse* use) {
     from = &line;
   }
   bool ended_by_empty = false;
+  bool lacking = false;
   for (size_t k = 0; k < forms.size(); ++k) {
     const bool repeats = k + 1 < forms.size() && forms[k + 1] == '*';
     if (forms[k] == '*') break;
@@ -232,7 +261,9 @@ void Walker::CutArguments(CommandUse* use) {
         break;
       }
       use->arguments.push_back(std::move(argument));
-      CheckArgument(*use, use->arguments.size() - 1, use->arguments.back());
+      if (!lacking)
+        lacking = !CheckArgument(*use, use->arguments.size() - 1,
+                                 use->arguments.back());
     } while (repeats);
   }
   if (use->entry->line_list) {
@@ -242,17 +273,29 @@ void Walker::CutArguments(CommandUse* use) {
   }
 }
 
-void Walker::CheckArgument(const CommandUse& use, size_t k,
+bool Walker::CheckArgument(const CommandUse& use, size_t k,
                            const Argument& argument) {
   const std::string which =
       "the " + Ordinal(k) + " argument of [" + use.name + "]";
+  const std::string meaning = ArgumentMeaning(use.name, k);
+  const std::string lacks = "[" + use.name + "] lacks its " + Ordinal(k) +
+                            " argument" +
+                            (meaning.empty() ? "" : ", " + meaning);
   const CutSpan& span = argument.span;
   if (!span.opened) {
     // A line list that lacks its value is reported with the list.
-    if (use.entry->line_list) return;
-    findings_->Error(span.from, "[" + use.name + "] lacks its " + Ordinal(k) +
-                                    " argument: no quote is left after it");
-    return;
+    if (use.entry->line_list) return true;
+    // The arguments after it find no quote either: one report names them.
+    std::string after;
+    const std::string forms = use.entry->arguments;
+    for (size_t next = k + 1; next < forms.size() && forms[next] != '*';
+         ++next) {
+      const std::string next_meaning = ArgumentMeaning(use.name, next);
+      after += ", and its " + Ordinal(next) +
+               (next_meaning.empty() ? "" : ", " + next_meaning);
+    }
+    findings_->Error(span.from, lacks + after + ": no quote is left after it");
+    return false;
   }
   const size_t mark = argument.form == 'T' ? 3 : 1;
   const std::string skipped =
@@ -263,13 +306,15 @@ void Walker::CheckArgument(const CommandUse& use, size_t k,
                          " skips " + Shortened(Trimmed(skipped)) +
                          " and takes '%%" + argument.text + "%%' from " +
                          OnLine(script_, span.begin));
-    return;
+    return true;
   } else if (skipped.find('[') != std::string::npos) {
-    findings_->Error(span.begin - mark,
-                     which + " is taken from " + OnLine(script_, span.begin) +
-                         " past another command (a missing argument?): it "
-                         "takes " +
+    findings_->Error(span.from,
+                     lacks + ": updater takes it from " +
+                         OnLine(script_, span.begin) +
+                         ", past the next command, which then misses its "
+                         "own: " +
                          Excerpt(argument.text));
+    return false;
   } else if (!IsBlank(skipped)) {
     findings_->Warning(span.from,
                        "text before " + which +
@@ -291,6 +336,7 @@ void Walker::CheckArgument(const CommandUse& use, size_t k,
                                        OnLine(script_, span.end) +
                                        " (a missing quote?)");
   }
+  return true;
 }
 
 void Walker::CheckAfterLastArgument(const CommandUse& use) {
@@ -321,17 +367,6 @@ void Walker::CheckLineList(const CommandUse& use, const CutSpan& line,
     findings_->Error(line.from, "no line end follows the list of " + shown +
                                     ": it sees an empty list");
     return;
-  }
-  const std::string line_text =
-      script_.substr(line.begin, line.end - line.begin);
-  const size_t bare = line_text.find('\n');
-  if (bare != std::string::npos) {
-    findings_->Error(line.begin + bare,
-                     "the list of " + shown +
-                         " runs past the end of its line (LF alone ends "
-                         "no line of a list): it reads on up to the CR LF "
-                         "on " +
-                         OnLine(script_, line.end));
   }
   // Items on the next line, before any command there: a wrapped list.
   const size_t next = text_.Position();
@@ -393,7 +428,30 @@ bool WalkScript(const std::string& script, Findings* findings,
   uses->clear();
   if (!CheckEncoding(script, findings)) return false;
   const std::string read = ReadPart(script);
-  *uses = Walker(read, findings).Walk();
+  Findings first_findings;
+  Walker first(read, &first_findings);
+  *uses = first.Walk();
+  if (first.doubled().empty()) {
+    for (const Finding& finding : first_findings.all())
+      findings->Add(finding);
+    return true;
+  }
+  // Arguments in double quotes: updater takes none there, and the commands
+  // after them lose theirs. One error says so at each place, and the rest
+  // is walked as meant, in single quotes.
+  std::string meant = read;
+  for (const Walker::Doubled& doubled : first.doubled()) {
+    for (size_t i = doubled.begin; i < doubled.end; ++i) {
+      if (meant[i] == '"') meant[i] = '\'';
+    }
+    findings->Error(doubled.begin,
+                    "arguments go in single quotes: write " +
+                        Shortened(meant.substr(doubled.begin,
+                                               doubled.end - doubled.begin)) +
+                        "; in double quotes updater takes none here, and "
+                        "takes them from the commands after it");
+  }
+  *uses = Walker(meant, findings).Walk();
   return true;
 }
 

@@ -29,6 +29,26 @@ bool CreatesSku(const std::string& name) {
 
 }  // namespace
 
+std::set<std::string> BlankFreeVariables(const std::vector<CommandUse>& uses) {
+  std::set<std::string> set_otherwise;
+  std::set<std::string> blank_free;
+  for (const CommandUse& use : uses) {
+    for (size_t k = 0; k < use.arguments.size(); ++k) {
+      const Argument& target = use.arguments[k];
+      if (target.form != 'T' || !target.span.closed) continue;
+      const bool plain_set =
+          use.name == "set" && k + 1 < use.arguments.size() &&
+          use.arguments[k + 1].text.find_first_of(" \t\r\n") ==
+              std::string::npos &&
+          use.arguments[k + 1].text.find("%%") == std::string::npos &&
+          use.arguments[k + 1].text.compare(0, 7, "STRING_") != 0;
+      (plain_set ? blank_free : set_otherwise).insert(target.text);
+    }
+  }
+  for (const std::string& name : set_otherwise) blank_free.erase(name);
+  return blank_free;
+}
+
 void CheckTokens(const std::vector<CommandUse>& uses, Findings* findings) {
   std::set<std::string> set_anywhere;
   for (const CommandUse& use : uses) {

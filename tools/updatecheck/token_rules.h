@@ -3,6 +3,7 @@
 // of GAME_PATH.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct Token {
 // first marker to the next, a marker without its closing one or an empty
 // name ending the search.
 std::vector<Token> TokensOf(const std::string& text);
+
+// The variables whose value holds no blank whatever the machine: those
+// that only [set] sets, each time to a text without blanks or tokens.
+std::set<std::string> BlankFreeVariables(const std::vector<CommandUse>& uses);
 
 void CheckTokens(const std::vector<CommandUse>& uses, Findings* findings);
 

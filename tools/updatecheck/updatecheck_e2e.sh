@@ -2,7 +2,7 @@
 # End-to-end: the real updatecheck program on copies of the sample update
 # package: the package as built checks clean; a script with typical
 # mistakes gives its exact report and exit code 2; warnings alone give 0,
-# or 1 with --strict; the usage.
+# or 1 with --strict; the preview's command line; the usage.
 #
 #   updatecheck_e2e.sh UPDATECHECK SAMPLE_PACKAGE
 set -u
@@ -36,8 +36,25 @@ script() {
   printf '%s\r\n' "$@" >pkg/script.txt
 }
 
+# The sample package is clean; while it runs its two patches one after
+# the other, it is warned of that.
 run pkg
-expect "the sample package" 0 "pkg: no problems found"
+[ "$status" -eq 0 ] || fail "the sample package: exit code $status, expected 0"
+case $out in
+  "pkg: no problems found") ;;
+  "script.txt:"*": warning: patchcon runs again here: "*"
+pkg: 0 errors, 1 warning") ;;
+  *) fail "the sample package: $out" ;;
+esac
+
+# Without the engine library beside patchcon, no player's update runs.
+cp -R pkg no-engine && rm no-engine/libDELTAENG.so
+run no-engine
+[ "$status" -eq 2 ] || fail "no engine library: exit code $status, expected 2"
+case $out in
+  *": error: patchcon needs libDELTAENG.so beside it, which the package lacks: patchcon does not start (exit code 127), and every player's update fails"*) ;;
+  *) fail "no engine library: $out" ;;
+esac
 
 script "[readreg] '%%GAME_PATH%%' 'SOFTWARE\\Sample Maker\\Brightvale' 'Install Dir'" \
   "[10readreg] '%%VERSION%%' 'SOFTWARE\\Sample Maker\\Brightvale' 'Version'" \
@@ -81,6 +98,26 @@ run pkg
 case $out in
   "script.txt: error: the package has no script to run: cannot read pkg\\script.txt"*) ;;
   *) fail "an empty package: $out" ;;
+esac
+
+# The preview's command line: a prefix that is not there, a folder that is
+# no prefix (the package named first), an answer that is neither yes nor
+# no, and an answer without a preview.
+run --preview "$sandbox/no-prefix" pkg
+expect "a missing prefix" 2 "updatecheck: the prefix $sandbox/no-prefix does not exist: name the folder of a Wine prefix with the game installed"
+run --preview pkg
+expect "a folder that is no prefix" 2 "updatecheck: pkg is no Wine prefix: it has neither system.reg nor dosdevices; name the folder of a Wine prefix with the game installed"
+run pkg --answer no
+[ "$status" -eq 2 ] || fail "--answer without --preview: exit code $status, expected 2"
+case $out in
+  "updatecheck: --answer goes with --preview"*) ;;
+  *) fail "--answer without --preview: $out" ;;
+esac
+run --preview "$sandbox" pkg --answer maybe
+[ "$status" -eq 2 ] || fail "--answer maybe: exit code $status, expected 2"
+case $out in
+  "updatecheck: --answer takes yes or no, not 'maybe'"*) ;;
+  *) fail "--answer maybe: $out" ;;
 esac
 
 run --help

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tools/strings/tool_files.h"
 #include "tools/updatecheck/finding.h"
@@ -19,7 +20,7 @@ constexpr int kErrors = 2;
 
 const char kUsage[] =
     "usage: updatecheck [--strict] PACKAGE_FOLDER\n"
-    "       updatecheck --preview PREFIX [--answer yes|no]\n"
+    "       updatecheck --preview PREFIX [PACKAGE_FOLDER] [--answer yes|no]\n"
     "\n"
     "Checks the update package in PACKAGE_FOLDER: reads its script.txt as\n"
     "updater does and reports, as FILE:LINE:COLUMN: error|warning: TEXT with\n"
@@ -27,8 +28,11 @@ const char kUsage[] =
     "written: unknown commands, arguments that run into other commands, lists\n"
     "that leave their line, tokens never set, messages missing from\n"
     "Strings.iff or not in their language's code page, package files that\n"
-    "copy, exec and patchweb need, damaged patch files, and the order of the\n"
-    "commands.\n"
+    "copy, exec and patchweb need, damaged patch files, the order of the\n"
+    "commands, and what would fail every player: patchcon run by exec, a\n"
+    "folder outside double quotes on its line, patchcon without its engine\n"
+    "library, patches run one after the other, programs of the game changed\n"
+    "without a writetest.\n"
     "\n"
     "  --strict  warnings count as failures (exit code 1)\n"
     "  --help    this text\n"
@@ -36,14 +40,16 @@ const char kUsage[] =
     "Exit code: 0 clean (or warnings only), 1 warnings only with --strict,\n"
     "2 errors.\n"
     "\n"
-    "--preview (Linux) runs script.txt of the current folder with updater's\n"
-    "own interpreter against the Wine prefix PREFIX, reading its files and\n"
-    "registry but changing nothing, and prints the plan in order: values\n"
-    "read, boxes shown, files added, replaced and removed, folders made,\n"
-    "registry values written, programs that would run (patchcon checks its\n"
-    "patch files with -check). --answer gives the answer to [begin]'s\n"
-    "question (default yes). It ends with the exit code that updater would\n"
-    "end with, as far as a run without the programs can tell.\n";
+    "--preview (Linux) runs script.txt of PACKAGE_FOLDER (default: the\n"
+    "current folder) with updater's own interpreter against the Wine prefix\n"
+    "PREFIX, reading its files and registry but changing nothing, and\n"
+    "prints the plan in order: values read, boxes shown, files added,\n"
+    "replaced and removed, folders made, registry values written, programs\n"
+    "that would run (patchcon checks its patch files with -check; a patch\n"
+    "that it refuses stops execorstop, as in the run). --answer gives the\n"
+    "answer to [begin]'s question (default yes). It ends with the exit code\n"
+    "that updater would end with, as far as a run without the programs can\n"
+    "tell.\n";
 
 std::string InFolder(const std::string& folder, const char* name) {
   if (folder.empty()) return name;
@@ -57,8 +63,8 @@ int main(int argc, char** argv) {
   bool strict = false;
   bool preview = false;
   bool answer_yes = true;
-  std::string folder;
-  int operands = 0;
+  bool answered = false;
+  std::vector<std::string> operands;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::fputs(kUsage, stdout);
@@ -66,10 +72,16 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[i], "--preview") == 0) {
       preview = true;
-    } else if (std::strcmp(argv[i], "--answer") == 0 && i + 1 < argc &&
-               (std::strcmp(argv[i + 1], "yes") == 0 ||
-                std::strcmp(argv[i + 1], "no") == 0)) {
-      answer_yes = std::strcmp(argv[++i], "yes") == 0;
+    } else if (std::strcmp(argv[i], "--answer") == 0) {
+      const char* answer = i + 1 < argc ? argv[++i] : "";
+      if (std::strcmp(answer, "yes") != 0 && std::strcmp(answer, "no") != 0) {
+        std::fprintf(stderr,
+                     "updatecheck: --answer takes yes or no, not '%s'\n\n%s",
+                     answer, kUsage);
+        return kErrors;
+      }
+      answer_yes = std::strcmp(answer, "yes") == 0;
+      answered = true;
     } else if (std::strcmp(argv[i], "--strict") == 0) {
       strict = true;
     } else if (argv[i][0] == '-' && argv[i][1] == '-') {
@@ -77,16 +89,33 @@ int main(int argc, char** argv) {
                    kUsage);
       return kErrors;
     } else {
-      folder = argv[i];
-      ++operands;
+      operands.push_back(argv[i]);
     }
   }
-  if (operands != 1) {
-    std::fprintf(stderr, "updatecheck: name one %s\n\n%s",
-                 preview ? "prefix" : "package folder", kUsage);
+  if (answered && !preview) {
+    std::fprintf(stderr,
+                 "updatecheck: --answer goes with --preview, which answers "
+                 "[begin]'s question\n\n%s",
+                 kUsage);
     return kErrors;
   }
-  if (preview) return updatecheck::PreviewCommand(folder, answer_yes);
+  if (preview && (operands.empty() || operands.size() > 2)) {
+    std::fprintf(stderr,
+                 "updatecheck: name a prefix, and the package folder when it "
+                 "is not the current one\n\n%s",
+                 kUsage);
+    return kErrors;
+  }
+  if (preview) {
+    return updatecheck::PreviewCommand(
+        operands[0], operands.size() == 2 ? operands[1] : "", answer_yes);
+  }
+  if (operands.size() != 1) {
+    std::fprintf(stderr, "updatecheck: name one package folder\n\n%s",
+                 kUsage);
+    return kErrors;
+  }
+  const std::string folder = operands[0];
 
   updatecheck::Findings findings;
   std::string script;

@@ -31,13 +31,17 @@ std::string PatternFolder(const std::string& pattern) {
   return pattern.substr(0, last + 1);
 }
 
-bool CopyMatchingFiles(std::string pattern, std::string target_folder) {
+bool CopyMatchingFiles(std::string pattern, std::string target_folder,
+                       std::vector<std::string>* failed) {
   if (pattern.empty() || target_folder.empty()) return false;
   const std::string folder = PatternFolder(pattern);
   if (target_folder.back() != '\\') target_folder += '\\';
   return ForEachMatchingFile(
       pattern, [&](platform::FileSystem& files, const std::string& name) {
-        return files.CopyFile(folder + name, target_folder + name, false);
+        const std::string target = target_folder + name;
+        const bool copied = files.CopyFile(folder + name, target, false);
+        if (!copied && failed != nullptr) failed->push_back(target);
+        return copied;
       });
 }
 

@@ -3,14 +3,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace updater {
 
 // Copies every file (not folder) matching |pattern| into the existing folder
 // |target_folder|, replacing files of the same name; a copy that fails does
-// not stop the others. True when at least one file was copied; false,
-// without a search, when either argument is empty.
-bool CopyMatchingFiles(std::string pattern, std::string target_folder);
+// not stop the others, and its target is added to |failed| when given.
+// True when at least one file was copied; false, without a search, when
+// either argument is empty.
+bool CopyMatchingFiles(std::string pattern, std::string target_folder,
+                       std::vector<std::string>* failed = nullptr);
 
 // Deletes every file (not folder) matching |pattern|; read-only files stay.
 // True when at least one file was deleted.

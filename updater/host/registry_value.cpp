@@ -38,16 +38,18 @@ std::string ReadRegistryValue(std::string key, std::string value_name) {
   return text;
 }
 
-void WriteRegistryValue(std::string key, std::string value_name,
-                        std::string text) {
+uint32_t WriteRegistryValue(std::string key, std::string value_name,
+                            std::string text) {
   platform::Registry& registry = platform::LocalMachine();
   platform::RegistryKey opened = 0;
-  if (registry.OpenKey(key, kReadWrite, &opened) != platform::kErrorSuccess)
-    return;
-  registry.SetValue(opened, value_name, platform::kRegSz,
-                    reinterpret_cast<const uint8_t*>(text.c_str()),
-                    static_cast<uint32_t>(text.size() + 1));
+  const uint32_t status = registry.OpenKey(key, kReadWrite, &opened);
+  if (status != platform::kErrorSuccess) return status;
+  const uint32_t written =
+      registry.SetValue(opened, value_name, platform::kRegSz,
+                        reinterpret_cast<const uint8_t*>(text.c_str()),
+                        static_cast<uint32_t>(text.size() + 1));
   registry.CloseKey(opened);
+  return written;
 }
 
 }  // namespace updater

@@ -2,6 +2,7 @@
 // existing keys are opened, with read and write access; none is created.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace updater {
@@ -14,8 +15,10 @@ namespace updater {
 std::string ReadRegistryValue(std::string key, std::string value_name);
 
 // Stores |text| as a REG_SZ value with its terminator in the existing key
-// |key|; reports nothing, and changes nothing when the key does not open.
-void WriteRegistryValue(std::string key, std::string value_name,
-                        std::string text);
+// |key|, and changes nothing when the key does not open. Returns the
+// system's result: kErrorSuccess, the error of opening the key
+// (kErrorFileNotFound when it does not exist) or that of the write.
+uint32_t WriteRegistryValue(std::string key, std::string value_name,
+                            std::string text);
 
 }  // namespace updater

@@ -86,6 +86,25 @@ LanguageFolder FolderOf(strings::LanguageCode language) {
   }
 }
 
+constexpr char kUsEnglishSources[] = ".\\res\\USENGLISH\\";
+
+// The package's own version of |source| for the current language, in the
+// folder named for it ("res\FRENCH\..."), when the package has one; else
+// |source|, from the US English tree.
+std::string LocalizedSource(const std::string& source) {
+  const char* language = strings::LanguageName(strings::currentLanguage);
+  const size_t prefix = sizeof kUsEnglishSources - 1;
+  if (language == nullptr || source.compare(0, prefix, kUsEnglishSources) != 0)
+    return source;
+  const std::string localized =
+      ".\\res\\" + std::string(language) + "\\" + source.substr(prefix);
+  const uint32_t attributes = platform::Files().GetFileAttributes(localized);
+  return attributes != platform::kInvalidFileAttributes &&
+                 (attributes & platform::kFileAttributeDirectory) == 0
+             ? localized
+             : source;
+}
+
 // Places each file of |group| below |folder| in three passes: clear the
 // targets' attributes (a read-only file from an earlier run can then be
 // replaced), copy over them, mark them read-only.
@@ -97,7 +116,7 @@ void PlaceGroup(const Placement (&group)[N], const std::string& folder) {
   for (const std::string& target : targets)
     files.SetFileAttributes(target, platform::kFileAttributeNormal);
   for (size_t i = 0; i < N; ++i)
-    files.CopyFile(group[i].source, targets[i], false);
+    files.CopyFile(LocalizedSource(group[i].source), targets[i], false);
   for (const std::string& target : targets)
     files.SetFileAttributes(target, platform::kFileAttributeReadonly);
 }

@@ -15,12 +15,16 @@ namespace updater {
 //  - the scrapbook set in each existing neighbourhood folder 0_Vale_Lane to
 //    9_Vale_Lane of the language folder;
 //  - the Thai template in Localization_Templates, for every language.
-// Every placed file replaces what was there, even a read-only file, and is
-// left read-only. Nothing is reported; always true.
+// Each file comes from the package's folder res\USENGLISH, or from the
+// folder of the current language's name (res\FRENCH, res\UKENGLISH, ...)
+// where the package has the file there. Every placed file replaces what
+// was there, even a read-only file, and is left read-only. Nothing is
+// reported; always true.
 bool LocalizeWebTemplates(std::string game_folder);
 
 // The package's files that LocalizeWebTemplates copies, relative to the
-// package folder, in every language's case.
+// package folder, in every language's case: those of the US English tree,
+// which every other language falls back to.
 std::vector<std::string> WebTemplateSources();
 
 }  // namespace updater

@@ -154,6 +154,31 @@ TEST_F(WebTemplatesTest,
   EXPECT_TRUE(ScrapbookPlaced("English\\0_Vale_Lane"));
 }
 
+// A package may ship the templates of a language in the folder of its
+// name; each file it lacks there comes from the US English tree.
+TEST_F(WebTemplatesTest, ALanguageTakesThePackagesOwnTemplatesWhereItHasThem) {
+  const std::string french = "C:\\Package\\res\\FRENCH\\";
+  fake.files.AddFile(french + "navigation.html", "navigation fr");
+  fake.files.AddFile(french + "0_Vale_Lane\\scrapbookX.html", "scrapbook fr");
+  fake.files.AddFolder(french + "publish.html");  // no file: not taken
+  fake.files.AddFile("C:\\Package\\res\\GERMAN\\navigation.html", "de");
+  AddLanguageFolder("French", {2});
+  strings::currentLanguage = 3;
+  EXPECT_TRUE(LocalizeWebTemplates("C:\\Game"));
+  const std::string placed = std::string(kTemplates) + "French\\";
+  EXPECT_EQ(fake.files.Contents(placed + "navigation.html"), "navigation fr");
+  EXPECT_EQ(fake.files.Attributes(placed + "navigation.html"),
+            kFileAttributeReadonly);
+  EXPECT_EQ(fake.files.Contents(placed + "publish.html"), "publish.html");
+  EXPECT_EQ(fake.files.Contents(placed + "NeighborhoodGFX\\iagree.gif"),
+            "NeighborhoodGFX\\iagree.gif");
+  EXPECT_EQ(fake.files.Contents(placed + "2_Vale_Lane\\scrapbookX.html"),
+            "scrapbook fr");
+  EXPECT_EQ(fake.files.Contents(placed + "2_Vale_Lane\\scrapnav_next_a.gif"),
+            "scrapnav_next_a.gif");
+  EXPECT_EQ(fake.files.Contents(kThai), "thai");
+}
+
 TEST_F(WebTemplatesTest, AMissingLanguageFolderStillGetsTheThaiTemplate) {
   strings::currentLanguage = 3;
   EXPECT_TRUE(LocalizeWebTemplates("C:\\Game"));

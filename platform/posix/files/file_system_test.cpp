@@ -235,6 +235,56 @@ TEST_F(PosixFiles, MoveFileExDoesNotReplaceAReadOnlyFileIs5) {
   EXPECT_EQ(Read(Linux("a.txt")), "a");
 }
 
+// Windows has no execute bits: a new version moved over a program keeps
+// it a program, and gets no other bits of the old file.
+TEST_F(PosixFiles, MoveFileExOverAFileKeepsItsExecuteBits) {
+  const struct {
+    mode_t source, target, after;
+  } cases[] = {{0644, 0755, 0755}, {0600, 0700, 0700}, {0644, 0600, 0644}, {0755, 0644, 0755}};
+  ASSERT_TRUE(files_.LookUpMoveFileEx());
+  for (const auto& c : cases) {
+    Write("new", "new");
+    Write("old", "old");
+    ASSERT_EQ(chmod(Linux("new").c_str(), c.source), 0);
+    ASSERT_EQ(chmod(Linux("old").c_str(), c.target), 0);
+    EXPECT_TRUE(files_.MoveFileEx(Windows("new"), Windows("old"),
+                                  kMoveFileReplaceExisting | kMoveFileWriteThrough));
+    EXPECT_EQ(Mode("old"), c.after) << std::oct << c.source << " over " << c.target;
+    EXPECT_EQ(Read(Linux("old")), "new");
+  }
+}
+
+// A holder killed before it could remove its lock file leaves the file
+// and no lock: the next one takes it, and removes it when it lets go.
+TEST_F(PosixFiles, ALockFileLeftByAKilledHolderIsTakenAgain) {
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const char taken = BackendFiles().CreateLockFile(Windows("run.lock")) != kInvalidHandle;
+    if (write(held[1], &taken, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char taken = 0;
+  ASSERT_EQ(read(held[0], &taken, 1), 1);
+  close(held[0]);
+  close(held[1]);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(files_.CreateLockFile(Windows("run.lock")), kInvalidHandle);
+  EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+  kill(holder, SIGKILL);
+  int status = 0;
+  waitpid(holder, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(access(Linux("run.lock").c_str(), F_OK), 0);
+  const Handle lock = files_.CreateLockFile(Windows("run.lock"));
+  ASSERT_NE(lock, kInvalidHandle) << GetLastError();
+  EXPECT_TRUE(files_.CloseHandle(lock));
+  EXPECT_EQ(access(Linux("run.lock").c_str(), F_OK), -1);
+}
+
 // As on Windows (Wine keeps the old spelling).
 TEST_F(PosixFiles, MoveFileToAnotherLetterCaseRenames) {
   Write("name.txt", "x");

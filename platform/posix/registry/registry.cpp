@@ -134,6 +134,13 @@ class Store {
     return error;
   }
 
+  // Refuses to open |what| for writing while system.reg is read-only, and
+  // says so on standard error.
+  uint32_t RefuseWriting(const std::string& what) const {
+    Say(what + " not opened for writing", path_ + " is read-only");
+    return kErrorAccessDenied;
+  }
+
   // Writes the changes kept in the journal into system.reg itself; says
   // why not on standard error when it cannot.
   uint32_t Fold() const {
@@ -304,7 +311,8 @@ class PrefixRegistry final : public Registry {
       return reg != nullptr && reg->HasKey(path);
     }();
     if (!exists && !create) return kErrorFileNotFound;
-    if (read_only && (rights & kWriteRights) != 0) return kErrorAccessDenied;
+    if (read_only && (rights & kWriteRights) != 0)
+      return store.RefuseWriting("the key " + RootedPath(path));
     if (!exists) {
       const uint32_t error = store.Change(
           "the key " + RootedPath(path),

@@ -23,14 +23,28 @@ HANDLE ToHandle(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 std::mutex handlers_mutex;
 std::vector<CtrlHandler> handlers;
 
+// The system ends the process as soon as the handlers of a close, log-off
+// or shutdown event return, whatever they answer. A handler that took the
+// event wants the process to end by itself (as it does on Linux, where a
+// hangup that a handler takes leaves the process running): this thread
+// waits for that end and never returns. For a closed console the system
+// waits about 5 seconds, then ends the process anyway.
+bool EndsProcess(DWORD event) {
+  return event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT ||
+         event == CTRL_SHUTDOWN_EVENT;
+}
+
 BOOL WINAPI DispatchControlEvent(DWORD event) {
   std::vector<CtrlHandler> current;
   {
     std::lock_guard<std::mutex> lock(handlers_mutex);
     current = handlers;
   }
-  for (auto handler = current.rbegin(); handler != current.rend(); ++handler)
-    if ((*handler)(event)) return TRUE;
+  for (auto handler = current.rbegin(); handler != current.rend(); ++handler) {
+    if (!(*handler)(event)) continue;
+    while (EndsProcess(event)) ::Sleep(INFINITE);
+    return TRUE;
+  }
   return FALSE;
 }
 

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/console_child.h"
 #include "platform/quote_argument.h"
 
@@ -120,7 +123,50 @@ bool ConsoleChild::WaitForScreen(const std::string& text, int) {
 
 bool ConsoleChild::WaitForInputMode(uint32_t, int) { return false; }
 
-bool ConsoleChild::SendControlEvent(uint32_t) { return false; }
+// A thread routine for the child, of x86-64 code: calls the system's
+// control routine with the event it is given, then ends the process, as
+// Windows does after the handlers of a close event return. (Wine runs the
+// control routine but leaves the process running, and closing its console
+// window ends the process without any event.) System libraries lie at the
+// same address in every process, so this process's addresses serve.
+bool ConsoleChild::SendControlEvent(uint32_t event) {
+#if defined(__x86_64__)
+  if (event != CTRL_CLOSE_EVENT && event != CTRL_LOGOFF_EVENT && event != CTRL_SHUTDOWN_EVENT)
+    return false;
+  const HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
+  const FARPROC routine = ::GetProcAddress(kernel, "CtrlRoutine");
+  const FARPROC exit_process = ::GetProcAddress(kernel, "ExitProcess");
+  if (process_->info.hProcess == nullptr || routine == nullptr || exit_process == nullptr)
+    return false;
+  unsigned char code[] = {
+      0x48, 0x83, 0xEC, 0x28,                          // sub rsp, 40
+      0x48, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0,              // mov rax, routine
+      0xFF, 0xD0,                                      // call rax (rcx: the event)
+      0xB9, 0x3A, 0x01, 0x00, 0xC0,                    // mov ecx, STATUS_CONTROL_C_EXIT
+      0x48, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0,              // mov rax, ExitProcess
+      0xFF, 0xD0,                                      // call rax
+      0xCC};                                           // int3
+  const uint64_t addresses[] = {reinterpret_cast<uint64_t>(routine),
+                                reinterpret_cast<uint64_t>(exit_process)};
+  memcpy(code + 6, &addresses[0], 8);
+  memcpy(code + 23, &addresses[1], 8);
+  void* remote = ::VirtualAllocEx(process_->info.hProcess, nullptr, sizeof code,
+                                  MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE);
+  SIZE_T written = 0;
+  if (remote == nullptr ||
+      !::WriteProcessMemory(process_->info.hProcess, remote, code, sizeof code, &written))
+    return false;
+  const HANDLE thread = ::CreateRemoteThread(
+      process_->info.hProcess, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(remote),
+      reinterpret_cast<void*>(static_cast<uintptr_t>(event)), 0, nullptr);
+  if (thread == nullptr) return false;
+  ::CloseHandle(thread);
+  return true;
+#else
+  (void)event;
+  return false;
+#endif
+}
 
 bool ConsoleChild::HasEnded() {
   return process_->info.hProcess != nullptr &&

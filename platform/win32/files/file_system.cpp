@@ -58,17 +58,28 @@ class Win32FileSystem final : public FileSystem {
     return ok != FALSE;
   }
 
-  uint32_t SetFilePointer(Handle file, int32_t distance,
+  uint32_t SetFilePointer(Handle file, int32_t distance, int32_t* high,
                           uint32_t method) override {
-    return ::SetFilePointer(ToNative(file), distance, nullptr, method);
+    if (high == nullptr) {
+      return ::SetFilePointer(ToNative(file), distance, nullptr, method);
+    }
+    LONG native_high = *high;
+    const DWORD low =
+        ::SetFilePointer(ToNative(file), distance, &native_high, method);
+    *high = native_high;
+    return low;
   }
 
   bool SetEndOfFile(Handle file) override {
     return ::SetEndOfFile(ToNative(file)) != FALSE;
   }
 
-  uint32_t GetFileSize(Handle file) override {
-    return ::GetFileSize(ToNative(file), nullptr);
+  uint32_t GetFileSize(Handle file, uint32_t* high) override {
+    if (high == nullptr) return ::GetFileSize(ToNative(file), nullptr);
+    DWORD native_high = *high;
+    const DWORD low = ::GetFileSize(ToNative(file), &native_high);
+    *high = native_high;
+    return low;
   }
 
   bool FlushFileBuffers(Handle file) override {
@@ -218,6 +229,25 @@ class Win32FileSystem final : public FileSystem {
 
   uint32_t GetCurrentDirectory(uint32_t size, char* buffer) override {
     return ::GetCurrentDirectoryA(size, buffer);
+  }
+
+  bool GetDiskFreeSpaceEx(const std::string& path, uint64_t* free_to_caller,
+                          uint64_t* total, uint64_t* total_free) override {
+    ULARGE_INTEGER caller, all, free;
+    if (!::GetDiskFreeSpaceExA(path.c_str(), &caller, &all, &free)) return false;
+    if (free_to_caller != nullptr) *free_to_caller = caller.QuadPart;
+    if (total != nullptr) *total = all.QuadPart;
+    if (total_free != nullptr) *total_free = free.QuadPart;
+    return true;
+  }
+
+  // Without sharing, nobody else opens it while it is held; a second open
+  // fails with ERROR_SHARING_VIOLATION.
+  Handle CreateLockFile(const std::string& path) override {
+    return FromNative(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE,
+                                    nullptr));
   }
 
  private:
