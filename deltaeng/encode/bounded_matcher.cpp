@@ -16,8 +16,8 @@ constexpr int64_t kWindow = 32;
 constexpr int64_t kChunk = 16 << 20;
 constexpr int64_t kBetterBy = 8;
 constexpr uint32_t kMinSampling = 8;
-constexpr size_t kPage = 64 * 1024;
-constexpr size_t kPages = 256;  // a cache of 16 MiB of the old file per chunk
+constexpr size_t kPage = 256 * 1024;
+constexpr size_t kPages = 64;  // a cache of 16 MiB of the old file per chunk
 constexpr uint64_t kIndexPiece = 4 << 20;
 constexpr size_t kMostChunksAtOnce = 8;
 // Positions are kept in 40 bits, beside 24 bits of the hash.
