@@ -334,8 +334,17 @@ TEST_F(EndToEnd, PatchbuildExplainsItself) {
     EXPECT_EQ(Text("err").rfind("patchbuild: --threads takes a number from 1 to 256\n", 0), 0u)
         << threads << "\n" << Text("err");
   }
+  for (const char* memory : {"", "x", "255M", "1T", "2Q", "-1G"}) {
+    EXPECT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --memory=" + memory +
+                  " --product P old new x.pat"),
+              2) << memory;
+    EXPECT_EQ(Text("err").rfind("patchbuild: --memory takes a size from 256M on", 0), 0u)
+        << memory << "\n" << Text("err");
+  }
   EXPECT_FALSE(fs::exists(folder_ / "x.pat"));
-  EXPECT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --threads 1 --product P old new x.pat"), 0)
+  EXPECT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --threads 1 --memory 256M --product P old new "
+                "x.pat"),
+            0)
       << Text("err");
 }
 

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the patch file reader and to the delta decoders:
-// as a whole VCDIFF delta, as a whole compact delta, and as the data of
+// as a whole VCDIFF delta, as a whole compact delta (of method 1, and of
+// method 3 over block streams), and as the data of
 // every delta and add entry of a patch that reads well, decoded by the
 // entry's method and transform. The old file is a fixed pattern.
 #include <cstddef>
@@ -38,7 +39,8 @@ const std::vector<uint8_t>& OldFile() {
 }
 
 // The input as a compact delta, for the new size that its header gives.
-void DecodeAsCompact(deltaeng::Reader& input, deltaeng::Reader& old_file) {
+void DecodeAsCompact(deltaeng::Reader& input, deltaeng::Reader& old_file,
+                     deltaeng::Method method) {
   uint8_t bytes[deltaeng::compact::kHeaderSize];
   if (!input.ReadAt(0, bytes, sizeof bytes)) return;
   const deltaeng::compact::Header header = deltaeng::compact::DecodeHeader(bytes);
@@ -46,7 +48,7 @@ void DecodeAsCompact(deltaeng::Reader& input, deltaeng::Reader& old_file) {
   const uint64_t extra = header.unpacked[deltaeng::compact::kExtra];
   if (difference > kMaxTarget || extra > kMaxTarget - difference) return;
   BoundedWriter target;
-  deltaeng::DecodeCompact(input, old_file, difference + extra, target);
+  deltaeng::DecodeCompact(input, old_file, difference + extra, target, method);
 }
 
 }  // namespace
@@ -56,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   deltaeng::MemoryReader old_file(OldFile());
   BoundedWriter target;
   deltaeng::DecodeVcdiff(input, old_file, target);
-  DecodeAsCompact(input, old_file);
+  DecodeAsCompact(input, old_file, deltaeng::Method::kCompact);
+  DecodeAsCompact(input, old_file, deltaeng::Method::kBlocks);
 
   deltaeng::PatchTable table;
   if (deltaeng::ReadPatchTable(input, &table).ok()) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "deltaeng/codec/lzma/block_stream.h"
 #include "deltaeng/encode/lzma_writer.h"
+#include "deltaeng/encode/match_steps.h"
 #include "deltaeng/encode/suffix_array.h"
 #include "deltaeng/format/patch_format.h"
 #include "deltaeng/methods/compact/compact_format.h"
@@ -101,54 +103,15 @@ class Matcher {
     return std::max(low_common, high_common);
   }
 
-  // Ends the step from (last_scan, last_match) at the match (scan, match):
-  // the old alignment grown forward, new bytes, and the next match grown
-  // backward (its length left in back_).
+  // Ends the step from (last_scan, last_match) at the match (scan, match),
+  // leaving in back_ how far the match was grown backward.
   void Emit(int64_t last_scan, int64_t last_match, int64_t scan, int64_t match) {
-    int64_t forward = 0;
-    for (int64_t i = 0, agree = 0, best = 0;
-         last_scan + i < scan && last_match + i < old_size_;) {
-      if (old_[last_match + i] == new_[last_scan + i]) ++agree;
-      ++i;
-      if (agree * 2 - i > best * 2 - forward) {
-        best = agree;
-        forward = i;
-      }
-    }
-    back_ = 0;
-    if (scan < new_size_) {
-      for (int64_t i = 1, agree = 0, best = 0; scan >= last_scan + i && match >= i; ++i) {
-        if (old_[match - i] == new_[scan - i]) ++agree;
-        if (agree * 2 - i > best * 2 - back_) {
-          best = agree;
-          back_ = i;
-        }
-      }
-    }
-    if (last_scan + forward > scan - back_) {
-      // The two overlap: the split that keeps the most agreeing bytes.
-      const int64_t overlap = last_scan + forward - (scan - back_);
-      int64_t score = 0, best = 0, keep = 0;
-      for (int64_t i = 0; i < overlap; ++i) {
-        if (new_[last_scan + forward - overlap + i] == old_[last_match + forward - overlap + i])
-          ++score;
-        if (new_[scan - back_ + i] == old_[match - back_ + i]) --score;
-        if (score > best) {
-          best = score;
-          keep = i + 1;
-        }
-      }
-      forward += keep - overlap;
-      back_ -= keep;
-    }
-    for (int64_t i = 0; i < forward; ++i)
-      streams.difference.push_back(uint8_t(new_[last_scan + i] - old_[last_match + i]));
-    streams.extra.insert(streams.extra.end(), new_ + last_scan + forward, new_ + scan - back_);
-    compact::Step step;
-    step.copy = static_cast<uint64_t>(forward);
-    step.extra = static_cast<uint64_t>(scan - back_ - (last_scan + forward));
-    step.seek = scan < new_size_ ? (match - back_) - (last_match + forward) : 0;
-    compact::PutStep(step, &streams.control);
+    const uint8_t* old_file = old_;
+    const EndedStep ended =
+        EndStep([old_file](int64_t i) { return old_file[i]; }, old_size_, new_, last_scan,
+                last_match, scan, match, scan == new_size_, &streams);
+    back_ = ended.back;
+    compact::PutStep(ended.step, &streams.control);
   }
 
   const uint8_t* old_;
@@ -193,15 +156,27 @@ uint64_t EstimateCompact(const CompactStreams& streams) {
   return size;
 }
 
-bool PackCompact(const CompactStreams& streams, std::vector<uint8_t>* out) {
+LzmaModel CompactStreamModel(int stream) {
+  return kStreamModels[stream];
+}
+
+bool PackCompact(const CompactStreams& streams, std::vector<uint8_t>* out, Method* method,
+                 const ParallelFor& parallel) {
+  bool single = true;
+  for (int i = 0; i < compact::kStreams; ++i)
+    single = single && Stream(streams, i).size() <= blocks::kMaxBlock;
   std::vector<uint8_t> packed[compact::kStreams];
-  compact::Header header;
   for (int i = 0; i < compact::kStreams; ++i) {
     const std::vector<uint8_t>& bytes = Stream(streams, i);
-    if (!PackLzma(bytes.data(), bytes.size(), kMaxCompactDictionary, &packed[i],
-                  kStreamModels[i]))
+    if (single ? !PackLzma(bytes.data(), bytes.size(), kMaxCompactDictionary, &packed[i],
+                           kStreamModels[i])
+               : !PackBlocks(bytes.data(), bytes.size(), kStreamModels[i], &packed[i], parallel))
       return false;
-    header.unpacked[i] = bytes.size();
+  }
+  if (method != nullptr) *method = single ? Method::kCompact : Method::kBlocks;
+  compact::Header header;
+  for (int i = 0; i < compact::kStreams; ++i) {
+    header.unpacked[i] = Stream(streams, i).size();
     header.packed[i] = packed[i].size();
   }
   out->assign(compact::kHeaderSize, 0);
@@ -212,8 +187,9 @@ bool PackCompact(const CompactStreams& streams, std::vector<uint8_t>* out) {
 
 bool EncodeCompact(const uint8_t* old_file, size_t old_size, const uint8_t* new_file,
                    size_t new_size, std::vector<uint8_t>* out,
-                   const CompactProgress& progress) {
-  return PackCompact(MatchCompact(old_file, old_size, new_file, new_size, progress), out);
+                   const CompactProgress& progress, Method* method) {
+  return PackCompact(MatchCompact(old_file, old_size, new_file, new_size, progress), out,
+                     method);
 }
 
 }  // namespace deltaeng

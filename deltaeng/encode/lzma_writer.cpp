@@ -56,7 +56,7 @@ bool PackLzma(const uint8_t* data, size_t size, uint32_t max_dictionary,
   } else {
     // Greedy parsing of matches from hash chains searched 8 deep.
     props.algo = 0;
-    props.fb = 32;
+    props.fb = effort == LzmaEffort::kRuns ? 273 : 32;
     props.btMode = 0;
     props.mc = 8;
   }

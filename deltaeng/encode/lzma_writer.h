@@ -20,8 +20,10 @@ constexpr LzmaModel kLzmaModelGeneral = {3, 0, 2};
 constexpr LzmaModel kLzmaModelUnaligned = {1, 0, 0};
 
 // kBest searches hard for the smallest stream; kQuick, about ten times as
-// fast, takes the first good match it sees.
-enum class LzmaEffort { kBest, kQuick };
+// fast, takes the first good match it sees; kRuns does the same with
+// matches as long as kBest's, for data that is mostly long runs, which it
+// packs about as tightly as kBest and many times as fast.
+enum class LzmaEffort { kBest, kQuick, kRuns };
 
 // Sets *out to the stream of |size| bytes at |data|, with a dictionary of
 // at most |max_dictionary| bytes (and no larger than the data needs); no

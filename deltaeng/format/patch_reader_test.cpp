@@ -82,10 +82,10 @@ TEST(PatchReader, ReadsWhatWasWritten) {
 }
 
 TEST(PatchReader, RefusesBrokenTables) {
-  auto with = [](auto change) {
+  auto with = [](auto change, uint16_t version = kPatchVersion) {
     PatchTable table = SampleTable();
     change(table);
-    return AssemblePatch(table, {Bytes(20, 'd'), Bytes(3, 'a')});
+    return AssemblePatch(table, {Bytes(20, 'd'), Bytes(3, 'a')}, version);
   };
   Bytes other_version = SamplePatch();
   other_version[8] = 4;
@@ -118,7 +118,9 @@ TEST(PatchReader, RefusesBrokenTables) {
        Fault::kDamaged, "entry 2"},
       {"delete with a new hash", with([](PatchTable& t) { t.entries[2].new_hash = 1; }),
        Fault::kDamaged, "entry 3"},
-      {"size of 2 GiB", with([](PatchTable& t) { t.entries[0].new_size = uint64_t(1) << 31; }),
+      {"size of 2 GiB in version 2",
+       with([](PatchTable& t) { t.entries[0].new_size = uint64_t(1) << 31; },
+            kPatchVersionMethods),
        Fault::kDamaged, "entry 1"},
       {"the same file twice", with([](PatchTable& t) { t.entries[2].path = "game.EXE"; }),
        Fault::kDamaged, "two entries name the file game.EXE"},
@@ -157,6 +159,36 @@ TEST(PatchReader, ReadsTheMethodOfEachEntry) {
   EXPECT_EQ(read.entries[2].path, "old.txt");
 }
 
+// Version 3: blocks for a delta and an add, and files of 2 GiB and more.
+TEST(PatchReader, ReadsBlocksAndLargeSizesInVersion3) {
+  PatchTable sample = SampleTable();
+  sample.entries[0].method = Method::kBlocks;
+  sample.entries[0].old_size = uint64_t(5) << 32;
+  sample.entries[0].new_size = uint64_t(1) << 62;
+  sample.entries[1].method = Method::kBlocks;
+  PatchTable read;
+  Status status =
+      Read(AssemblePatch(sample, {Bytes(20, 'd'), Bytes(7, 'a')}, kPatchVersion), &read);
+  ASSERT_TRUE(status.ok()) << status.message;
+  EXPECT_EQ(read.entries[0].method, Method::kBlocks);
+  EXPECT_EQ(read.entries[0].old_size, uint64_t(5) << 32);
+  EXPECT_EQ(read.entries[0].new_size, uint64_t(1) << 62);
+  EXPECT_EQ(read.entries[1].method, Method::kBlocks);
+  EXPECT_EQ(read.entries[1].data_size, 7u);
+
+  PatchTable deleted = SampleTable();
+  deleted.entries[2].method = Method::kBlocks;
+  EXPECT_EQ(Read(AssemblePatch(deleted, {Bytes(20, 'd'), Bytes(3, 'a')}, kPatchVersion),
+                 &read)
+                .fault,
+            Fault::kDamaged);
+  PatchTable huge = SampleTable();
+  huge.entries[0].new_size = uint64_t(1) << 63;
+  EXPECT_EQ(Read(AssemblePatch(huge, {Bytes(20, 'd'), Bytes(3, 'a')}, kPatchVersion), &read)
+                .fault,
+            Fault::kDamaged);
+}
+
 TEST(PatchReader, RefusesMethodsAndTransformsItDoesNotKnow) {
   // Operation, method and transform are the first 3 bytes of an entry;
   // the first entry follows the three strings and the count.
@@ -164,8 +196,9 @@ TEST(PatchReader, RefusesMethodsAndTransformsItDoesNotKnow) {
   const size_t first = 16 + 2 * 3 + sample.product.size() + sample.registry_key.size() +
                        sample.registry_value.size() + 4;
   const Bytes good = AssemblePatch(sample, {Bytes(20, 'd'), Bytes(7, 'a')});
-  auto with = [&](size_t at, uint8_t value) {
-    Bytes bytes = good;
+  const Bytes good_v2 = AssemblePatch(sample, {Bytes(20, 'd'), Bytes(7, 'a')}, kPatchVersionMethods);
+  auto with = [&](size_t at, uint8_t value, const Bytes* base = nullptr) {
+    Bytes bytes = base ? *base : good;
     bytes[at] = value;
     Rehash(bytes);
     return bytes;
@@ -175,7 +208,10 @@ TEST(PatchReader, RefusesMethodsAndTransformsItDoesNotKnow) {
     const char* name;
     Bytes bytes;
   } cases[] = {
-      {"unknown method", with(first + 1, 3)},
+      {"unknown method", with(first + 1, 4)},
+      {"blocks before version 3", with(first + 1, uint8_t(Method::kBlocks), &good_v2)},
+      {"blocks for a delete", with(second + 3 + 2 + sample.entries[1].path.size() + 6 * 8 + 1,
+                                   uint8_t(Method::kBlocks))},
       {"compressed delta", with(first + 1, uint8_t(Method::kLzma))},
       {"compact add", with(second + 1, uint8_t(Method::kCompact))},
       {"unknown transform", with(first + 2, 3)},

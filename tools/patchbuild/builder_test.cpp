@@ -6,8 +6,10 @@
 #include <string>
 
 #include "deltaeng/apply/engine.h"
+#include "deltaeng/apply/seam_files.h"
 #include "deltaeng/apply/engine_test_callback.h"
 #include "deltaeng/bytes/byte_io.h"
+#include "deltaeng/decode/entry_data.h"
 #include "deltaeng/format/patch_reader.h"
 #include "deltaeng/testing/test_data.h"
 #include "platform/conformance/sandbox.h"
@@ -333,6 +335,118 @@ TEST_F(BuilderTest, BuildsFromTwoFiles) {
                                 deltaeng::TestCallback), 0) << script.all();
   deltaeng::UseScript(nullptr);
   EXPECT_EQ(box_.ReadText("game\\Bin\\Game.exe"), box_.ReadText("new\\Game.exe"));
+}
+
+// Files whose delta would need more than the budget: matched in bounded
+// memory, written as method 3 in version 3, the same on any number of
+// threads, and applied by the engine; an added file larger than a quarter
+// of the budget is packed as it is read.
+TEST_F(BuilderTest, FilesBeyondTheBudgetAreMatchedInBoundedMemory) {
+  const std::string archive = Random(14 << 20, 20);
+  std::string edited = archive;
+  edited.insert(5 << 20, Random(300000, 21));
+  edited.erase(9 << 20, 200000);
+  for (size_t at = 1000; at < edited.size(); at += 1 << 20) edited[at] ^= 0x55;
+  for (const char* side : {"old", "game"}) box_.WriteText(std::string(side) + "\\Data\\main.pak", archive);
+  box_.WriteText("new\\Data\\main.pak", edited);
+  const std::string movie = Random(65 << 20, 22);  // packed already: stored as it is
+  box_.WriteText("new\\Data\\Added\\movie.bin", movie);
+  options_.memory = uint64_t(256) << 20;
+  BuildSummary summary;
+  std::string error;
+  ASSERT_TRUE(BuildPatchFile(options_, {}, &summary, &error)) << error;
+  EXPECT_EQ(summary.changed, 2u);
+  EXPECT_EQ(summary.added, 2u);
+  EXPECT_LT(summary.patch_bytes, movie.size() + 1000000);  // the movie and the archive's edits
+
+  const std::string patch = box_.ReadText("update.pat");
+  EXPECT_EQ(patch[8], deltaeng::kPatchVersion);
+  deltaeng::MemoryReader reader(patch.data(), patch.size());
+  deltaeng::PatchTable table;
+  ASSERT_TRUE(deltaeng::ReadPatchTable(reader, &table).ok());
+  for (const char* path : {"Data\\main.pak", "Data\\Added\\movie.bin"}) {
+    const auto entry = std::find_if(table.entries.begin(), table.entries.end(),
+                                    [&](const deltaeng::PatchEntry& x) { return x.path == path; });
+    ASSERT_NE(entry, table.entries.end()) << path;
+    EXPECT_EQ(entry->method, deltaeng::Method::kBlocks) << path;
+  }
+  for (unsigned threads : {1u, 8u}) {
+    options_.threads = threads;
+    options_.output = box_.Path("threads.pat");
+    ASSERT_TRUE(BuildPatchFile(options_, {}, &summary, &error)) << error;
+    EXPECT_TRUE(box_.ReadText("threads.pat") == patch) << threads << " threads";
+  }
+
+  deltaeng::CallbackScript script;
+  deltaeng::UseScript(&script);
+  EXPECT_EQ(deltaeng::RunEngine(" \"" + box_.Path("update.pat") + "\" \"" + box_.Path("game") + "\"",
+                                deltaeng::TestCallback), 0) << script.all();
+  deltaeng::UseScript(nullptr);
+  for (const char* file : {"Game.exe", "Data\\main.pak", "Data\\Added\\movie.bin"})
+    EXPECT_TRUE(box_.ReadText(std::string("game\\") + file) ==
+                box_.ReadText(std::string("new\\") + file)) << file;
+}
+
+// Writes a sparse file of |size| bytes through the seam: zeros but for
+// |pieces| (offset and bytes).
+bool WriteSparse(const std::string& path, uint64_t size,
+                 const std::vector<std::pair<uint64_t, std::string>>& pieces) {
+  platform::FileSystem& files = platform::Files();
+  const platform::Handle file = files.CreateFile(path, platform::kGenericWrite, 0,
+                                                 platform::kCreateAlways,
+                                                 platform::kFileAttributeNormal);
+  if (file == platform::kInvalidHandle) return false;
+  bool ok = true;
+  auto write_at = [&](uint64_t offset, const std::string& bytes) {
+    int32_t high = static_cast<int32_t>(offset >> 32);
+    platform::SetLastError(platform::kErrorSuccess);
+    const uint32_t low =
+        files.SetFilePointer(file, static_cast<int32_t>(offset), &high, platform::kFileBegin);
+    uint32_t written = 0;
+    ok = ok &&
+         (low != platform::kInvalidSetFilePointer ||
+          platform::GetLastError() == platform::kErrorSuccess) &&
+         files.WriteFile(file, bytes.data(), static_cast<uint32_t>(bytes.size()), &written) &&
+         written == bytes.size();
+  };
+  for (const auto& [offset, bytes] : pieces) write_at(offset, bytes);
+  write_at(size - 1, std::string(1, '\0'));
+  return files.CloseHandle(file) && ok;
+}
+
+// A file of more than 4 GiB: the delta finds and copies bytes beyond 4 GiB,
+// with seeks of more than 32 bits, and the engine applies it.
+TEST_F(BuilderTest, PatchesAFileLargerThan4GiB) {
+  const uint64_t old_size = (uint64_t(17) << 28) + 123;  // 4.25 GiB and a bit
+  const uint64_t far = (uint64_t(4) << 30) + 7;
+  const std::string near_bytes = Random(1 << 20, 10), far_bytes = Random(1 << 20, 11);
+  for (const char* path : {"huge.old", "game\\huge.dat"})
+    ASSERT_TRUE(WriteSparse(box_.Path(path), old_size, {{1 << 30, near_bytes}, {far, far_bytes}}));
+  const std::string new_file = Edited(far_bytes, 12) + near_bytes + Random(5000, 13);
+  box_.WriteText("huge.new", new_file);
+  options_.old_path = box_.Path("huge.old");
+  options_.new_path = box_.Path("huge.new");
+  options_.file_name = "huge.dat";
+  options_.memory = uint64_t(256) << 20;
+  BuildSummary summary;
+  std::string error;
+  ASSERT_TRUE(BuildPatchFile(options_, {}, &summary, &error)) << error;
+  EXPECT_LT(summary.patch_bytes, 200000u);  // both pieces found
+
+  const std::string patch = box_.ReadText("update.pat");
+  deltaeng::MemoryReader reader(patch.data(), patch.size());
+  deltaeng::PatchTable table;
+  ASSERT_TRUE(deltaeng::ReadPatchTable(reader, &table).ok());
+  ASSERT_EQ(table.entries.size(), 1u);
+  EXPECT_EQ(table.entries[0].method, deltaeng::Method::kBlocks);
+  EXPECT_EQ(table.entries[0].old_size, old_size);
+
+  deltaeng::CallbackScript script;
+  deltaeng::UseScript(&script);
+  EXPECT_EQ(deltaeng::RunEngine(" \"" + options_.output + "\" \"" + box_.Path("game") + "\"",
+                                deltaeng::TestCallback), 0) << script.all();
+  deltaeng::UseScript(nullptr);
+  EXPECT_TRUE(box_.ReadText("game\\huge.dat") == new_file);
 }
 
 }  // namespace
