@@ -6,7 +6,6 @@
 #include <string>
 
 #include "patchcon/console_input.h"
-#include "patchcon/exit_code.h"
 #include "patchcon/file_line.h"
 #include "patchcon/program_state.h"
 #include "platform/console.h"
@@ -170,7 +169,6 @@ void InputRead(const ReadRequest* request) {
 // Shows, asks or serves what |message| calls for; returns its answer.
 const char* HandleMessage(uint32_t message, void* data) {
   if (message >= kMessageNoticeFirst && message <= kMessageNoticeLast) {
-    NoteEngineText(Text(data));
     std::fputs(Text(data), stdout);
     if (outputRedirected) WriteToConsoleScreen(Text(data));
     return defaultAnswer;
@@ -201,7 +199,6 @@ const char* HandleMessage(uint32_t message, void* data) {
       InputRead(static_cast<const ReadRequest*>(data));
       return defaultAnswer;
     case kMessageRebootNeeded:
-      NoteRebootNotice();
       WriteError(kRebootNotice);
       return defaultAnswer;
     case kMessageFileLine:

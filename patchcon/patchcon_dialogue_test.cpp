@@ -180,20 +180,23 @@ TEST_F(DialogueTest, TheEngineGetsTheCommandTailAndGivesTheExitCode) {
   }
 }
 
-// The updater that runs patchcon tells the user why a file failed, and
-// that Windows must restart, from the exit code alone.
-TEST_F(DialogueTest, AFileFailureOrARestartIsToldByTheExitCode) {
+// The engine tells why a file failed, and that Windows must restart, by its
+// result; patchcon hands it on as it is, whatever the engine's texts say.
+TEST_F(DialogueTest, TheExitCodeIsTheEngineResultWhateverItsTextsSay) {
   const struct {
     const char* script;
     int32_t exit_code;
   } cases[] = {
-      {"4 text Error: C:\\G\\a.dat is read-only; clear its read-only "
-       "attribute and try again.\\n\nreturn 7\n", 72},
       {"4 text Error: C:\\G\\a.dat is in use; close the program that uses "
-       "it and try again.\\n\nreturn 7\n", 71},
+       "it and try again.\\n\nreturn 7\n", 7},
       {"4 text Error: the new version of C:\\G\\a.dat cannot be written: "
-       "the disk is full (error 112).\\n\nreturn 7\n", 73},
-      {"26 none\nreturn 0\n", 3010},
+       "the disk is full (error 112).\\n\nreturn 7\n", 7},
+      {"26 none\nreturn 0\n", 0},
+      {"4 text Error: C:\\G\\a.dat is read-only; clear its read-only "
+       "attribute and try again.\\n\nreturn 72\n", 72},
+      {"return 71\n", 71},
+      {"return 73\n", 73},
+      {"26 none\nreturn 3010\n", 3010},
   };
   for (const auto& c : cases) {
     const Outcome outcome = Run(c.script, "");
@@ -237,8 +240,7 @@ TEST_F(DialogueTest, TextsGoToStandardOutputAsTheyStand) {
       "27 none\n"
       "26 none\n",
       "");
-  // Done, with the reboot notice: the patch finishes at the restart.
-  EXPECT_EQ(ConsoleChild::SeenExitCode(3010), outcome.exit_code);
+  EXPECT_EQ(0u, outcome.exit_code);
   EXPECT_EQ(
       "one %s %n 100%\ntwo\nnine\nten\neleven\nx"
       "a -> b (sRb)\na -> NULL (srb)\n<no name> -> dir\\b.dat (SRB)\n",
