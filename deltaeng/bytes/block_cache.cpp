@@ -40,15 +40,40 @@ const CachedReader::Slot* CachedReader::Fetch(uint64_t block) {
   return &slot;
 }
 
+size_t CachedReader::UnheldWholeBlocks(uint64_t offset, size_t size) const {
+  size_t run = 0;
+  for (uint64_t block = offset / kBlockSize; run < size; ++block) {
+    const size_t length =
+        static_cast<size_t>(std::min<uint64_t>(kBlockSize, Size() - block * kBlockSize));
+    if (length > size - run || slot_of_[static_cast<size_t>(block)] != 0) break;
+    run += length;
+  }
+  return run;
+}
+
+bool CachedReader::ReadPast(uint64_t offset, uint8_t* out, size_t size) {
+  if (!base_.ReadAt(offset, out, size)) return false;
+  if (filter_) {
+    for (size_t at = 0; at < size; at += kBlockSize)
+      filter_->Filter(offset + at, out + at, std::min(kBlockSize, size - at));
+  }
+  return true;
+}
+
 bool CachedReader::ReadAt(uint64_t offset, void* out, size_t size) {
   if (!RangeWithin(offset, size, Size())) return false;
   uint8_t* p = static_cast<uint8_t*>(out);
   while (size > 0) {
-    const Slot* slot = Fetch(offset / kBlockSize);
-    if (!slot) return false;
     const size_t at = static_cast<size_t>(offset % kBlockSize);
-    const size_t n = std::min(size, slot->size - at);
-    std::memcpy(p, slot->bytes.data() + at, n);
+    size_t n = at == 0 ? UnheldWholeBlocks(offset, size) : 0;
+    if (n > 0) {
+      if (!ReadPast(offset, p, n)) return false;
+    } else {
+      const Slot* slot = Fetch(offset / kBlockSize);
+      if (!slot) return false;
+      n = std::min(size, slot->size - at);
+      std::memcpy(p, slot->bytes.data() + at, n);
+    }
     p += n;
     offset += n;
     size -= n;

@@ -3,6 +3,9 @@
 // memory copy each and a read of the file only when they reach a block
 // that is not held. Memory stays bounded whatever the file's size: at most
 // |capacity| blocks are held, and the least recently used one makes room.
+// A read that covers whole blocks not held (a long copy) takes them
+// straight from the source into the caller's bytes, filtered there, and
+// leaves the held blocks as they are.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +29,10 @@ class BlockFilter {
 
 class CachedReader : public Reader {
  public:
-  static constexpr size_t kBlockSize = 256 * 1024;
-  static constexpr size_t kDefaultCapacity = 32;  // 8 MiB
+  // Small blocks: a short read that misses costs a load of one block (and
+  // its filtering), however little of it the read needs.
+  static constexpr size_t kBlockSize = 64 * 1024;
+  static constexpr size_t kDefaultCapacity = 128;  // 8 MiB
 
   // Reads |base| through the cache; |filter|, when not null, changes each
   // block as it is loaded, so that the reader shows the filtered source.
@@ -51,6 +56,11 @@ class CachedReader : public Reader {
   // The slot that holds |block|, loading it when needed; null when the
   // base source cannot be read.
   const Slot* Fetch(uint64_t block);
+  // How many of the |size| bytes from |offset| (the start of a block) lie
+  // in whole blocks that are not held, counted from the first one.
+  size_t UnheldWholeBlocks(uint64_t offset, size_t size) const;
+  // Reads those bytes from the source into |out| and filters them there.
+  bool ReadPast(uint64_t offset, uint8_t* out, size_t size);
 
   Reader& base_;
   const BlockFilter* filter_;

@@ -93,6 +93,32 @@ TEST(CachedReader, AFailedLoadFailsTheReadAndIsTriedAgain) {
   EXPECT_EQ(Read(cached, kBlock + 9, 1), Bytes(1, source[kBlock + 9]));
 }
 
+TEST(CachedReader, ReadsOfWholeBlocksNotHeldGoStraightToTheSource) {
+  const Bytes source = RandomBytes(5 * kBlock + 10, 7);
+  struct Case {
+    const char* what;
+    uint64_t offset;
+    size_t size;
+    int reads;  // of the source, with block 2 held before
+  };
+  const Case cases[] = {
+      {"three whole blocks at once", 3 * kBlock, 2 * kBlock + 10, 1},
+      {"around the held block, which comes from the cache", 0, 5 * kBlock + 10, 2},
+      {"a part of a block is loaded", kBlock + 1, kBlock - 1, 1},
+      {"a part of the held block, a whole one, a part loaded", 3 * kBlock - 1, kBlock + 2, 2},
+  };
+  for (const Case& c : cases) {
+    CountingReader base(source);
+    CachedReader cached(base, nullptr, 1);
+    ASSERT_EQ(Read(cached, 2 * kBlock + 5, 1), Bytes(1, source[2 * kBlock + 5]));
+    base.reads = 0;
+    EXPECT_EQ(Read(cached, c.offset, c.size),
+              Bytes(source.begin() + c.offset, source.begin() + c.offset + c.size))
+        << c.what;
+    EXPECT_EQ(base.reads, c.reads) << c.what;
+  }
+}
+
 // Adds the low byte of each byte's offset, so that a block filtered at the
 // wrong offset shows.
 class OffsetFilter : public BlockFilter {
