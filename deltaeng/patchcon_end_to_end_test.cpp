@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,7 +19,13 @@
 #include <string>
 #include <thread>
 
+#include "deltaeng/encode/vcdiff_window_writer.h"
+#include "deltaeng/format/patch_format.h"
+#include "deltaeng/format/xxh64.h"
+#include "deltaeng/methods/vcdiff/vcdiff_format.h"
 #include "deltaeng/testing/test_data.h"
+
+extern char** environ;
 
 namespace deltaeng {
 namespace {
@@ -280,6 +287,87 @@ TEST_F(EndToEnd, PatchbuildCommandLineAsPeopleTypeIt) {
   EXPECT_EQ(Run("WINEPREFIX='" + (folder_ / "prefix").string() + "' " + std::string(PATCHCON_PROGRAM) + " update.pat -yes"), 0)
       << Text("out") << Text("err");
   EXPECT_EQ(Read("game"), new_);
+}
+
+// Hash of |zeros| zero bytes followed by |tail|.
+uint64_t HashOfZerosAnd(uint64_t zeros, const std::string& tail) {
+  Xxh64 hash;
+  const std::vector<uint8_t> piece(1 << 20, 0);
+  for (uint64_t left = zeros; left > 0;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(left, piece.size()));
+    hash.Update(piece.data(), n);
+    left -= n;
+  }
+  hash.Update(tail.data(), tail.size());
+  return hash.Digest();
+}
+
+// patchcon holds no file whole, however large: a delta turns a file of
+// 192 MiB (of zeros) into one whose last bytes differ, and a file of as
+// many bytes is added from the patch, with its peak resident memory
+// within 32 MiB.
+TEST_F(EndToEnd, PatchconPatchesFilesManyTimesLargerThanItsMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own memory is larger than the bound";
+#endif
+  constexpr uint64_t kMiB = 1 << 20, kSize = 192 * kMiB, kWindow = 4 * kMiB;
+  const std::string tail = "the last bytes";
+  fs::resize_file((std::ofstream(folder_ / "game/big.dat"), folder_ / "game/big.dat"), kSize);
+  std::string delta(vcdiff::kMagic, vcdiff::kMagic + 4);
+  delta += '\0';  // no header extras
+  for (uint64_t at = 0; at < kSize; at += kWindow) {
+    vcdiff::WindowWriter window;
+    window.Begin(at, kWindow);
+    const bool last = at + kWindow == kSize;
+    window.Copy(0, last ? kWindow - tail.size() : kWindow);
+    if (last) window.Add(reinterpret_cast<const uint8_t*>(tail.data()), tail.size());
+    window.Finish(delta);
+  }
+  PatchTable table;
+  table.product = "Big Game";
+  PatchEntry changed;
+  changed.path = "big.dat";
+  changed.old_size = changed.new_size = kSize;
+  changed.old_hash = HashOfZerosAnd(kSize, "");
+  changed.new_hash = HashOfZerosAnd(kSize - tail.size(), tail);
+  PatchEntry added;
+  added.operation = Operation::kAdd;
+  added.path = "added.dat";
+  added.new_size = kSize;
+  added.new_hash = changed.old_hash;
+  table.entries = {changed, added};
+  const uint64_t start = DataAreaStart(table);
+  table.entries[0].data_offset = start;
+  table.entries[0].data_size = delta.size();
+  table.entries[1].data_offset = start + delta.size();
+  table.entries[1].data_size = kSize;
+  {
+    std::ofstream patch(folder_ / "update.pat", std::ios::binary);
+    patch << EncodePatchHead(table) << delta;
+  }
+  fs::resize_file(folder_ / "update.pat", start + delta.size() + kSize);  // the added zeros
+
+  const std::string program = PATCHCON_PROGRAM;
+  const std::string patch = (folder_ / "update.pat").string(), game = (folder_ / "game").string();
+  char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(patch.c_str()),
+                        const_cast<char*>(game.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, (folder_ / "out").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  struct rusage usage {};
+  ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Text("out");
+  EXPECT_LE(usage.ru_maxrss, 32 * 1024) << "KiB at the peak";
+  EXPECT_EQ(fs::file_size(folder_ / "game/big.dat"), kSize);
+  EXPECT_EQ(fs::file_size(folder_ / "game/added.dat"), kSize);
+  std::ifstream big(folder_ / "game/big.dat", std::ios::binary);
+  big.seekg(static_cast<std::streamoff>(kSize - tail.size() - 1));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(big), {}), std::string(1, '\0') + tail);
 }
 
 TEST_F(EndToEnd, PatchconWithYesAndNoRegistryValueChangesNothing) {
