@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +23,6 @@
 #include "deltaeng/format/xxh64.h"
 #include "deltaeng/methods/vcdiff/vcdiff_format.h"
 #include "deltaeng/testing/test_data.h"
-
-extern char** environ;
 
 namespace deltaeng {
 namespace {
@@ -304,11 +301,11 @@ uint64_t HashOfZerosAnd(uint64_t zeros, const std::string& tail) {
 
 // patchcon holds no file whole, however large: a delta turns a file of
 // 192 MiB (of zeros) into one whose last bytes differ, and a file of as
-// many bytes is added from the patch, with its peak resident memory
-// within 32 MiB.
+// many bytes is added from the patch, while patchcon may have 48 MiB of
+// memory in all.
 TEST_F(EndToEnd, PatchconPatchesFilesManyTimesLargerThanItsMemory) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's own memory is larger than the bound";
+  GTEST_SKIP() << "the sanitizer reserves more memory than the bound";
 #endif
   constexpr uint64_t kMiB = 1 << 20, kSize = 192 * kMiB, kWindow = 4 * kMiB;
   const std::string tail = "the last bytes";
@@ -347,22 +344,9 @@ TEST_F(EndToEnd, PatchconPatchesFilesManyTimesLargerThanItsMemory) {
   }
   fs::resize_file(folder_ / "update.pat", start + delta.size() + kSize);  // the added zeros
 
-  const std::string program = PATCHCON_PROGRAM;
-  const std::string patch = (folder_ / "update.pat").string(), game = (folder_ / "game").string();
-  char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(patch.c_str()),
-                        const_cast<char*>(game.c_str()), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, (folder_ / "out").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  struct rusage usage {};
-  ASSERT_EQ(wait4(child, &status, 0, &usage), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Text("out");
-  EXPECT_LE(usage.ru_maxrss, 32 * 1024) << "KiB at the peak";
+  // 48 MiB of address space, for the program, its libraries and its data.
+  ASSERT_EQ(Run("ulimit -v 49152 && " + std::string(PATCHCON_PROGRAM) + " update.pat game"), 0)
+      << Text("out") << Text("err");
   EXPECT_EQ(fs::file_size(folder_ / "game/big.dat"), kSize);
   EXPECT_EQ(fs::file_size(folder_ / "game/added.dat"), kSize);
   std::ifstream big(folder_ / "game/big.dat", std::ios::binary);
