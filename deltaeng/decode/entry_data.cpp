@@ -4,6 +4,7 @@
 
 #include "deltaeng/bytes/block_cache.h"
 #include "deltaeng/bytes/reused_memory.h"
+#include "deltaeng/codec/lzma/block_stream_reader.h"
 #include "deltaeng/codec/lzma/lzma_reader.h"
 #include "deltaeng/methods/compact/compact_decoder.h"
 #include "deltaeng/methods/vcdiff/vcdiff_decoder.h"
@@ -28,10 +29,9 @@ Status CopyAll(Reader& data, Writer& out) {
   return Status::Ok();
 }
 
-Status Unpack(Reader& data, uint64_t size, Writer& out) {
-  LzmaReader stream(data, size, kMaxAddDictionary);
+Status Unpack(UnpackedStream& stream, Writer& out) {
   Status status = stream.Start();
-  const size_t piece = static_cast<size_t>(std::min<uint64_t>(kPiece, size));
+  const size_t piece = static_cast<size_t>(std::min<uint64_t>(kPiece, stream.left()));
   ReusedBytes buffer(piece);
   while (status.ok() && stream.left() > 0) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(piece, stream.left()));
@@ -43,7 +43,8 @@ Status Unpack(Reader& data, uint64_t size, Writer& out) {
 }
 
 Status DecodeDelta(const PatchEntry& entry, Reader& delta, Reader& old_file, Writer& out) {
-  if (entry.method == Method::kCompact) return DecodeCompact(delta, old_file, entry.new_size, out);
+  if (entry.method == Method::kCompact || entry.method == Method::kBlocks)
+    return DecodeCompact(delta, old_file, entry.new_size, out, entry.method);
   return DecodeVcdiff(delta, old_file, out);
 }
 
@@ -92,7 +93,14 @@ Status DecodeEntryData(const PatchEntry& entry, Reader& data, Reader& old_file,
     CachedReader cached(old_file);
     return DecodeDelta(entry, data, cached, out);
   }
-  if (entry.method == Method::kLzma) return Unpack(data, entry.new_size, out);
+  if (entry.method == Method::kLzma) {
+    LzmaReader stream(data, entry.new_size, kMaxAddDictionary);
+    return Unpack(stream, out);
+  }
+  if (entry.method == Method::kBlocks) {
+    BlockStreamReader stream(data, entry.new_size);
+    return Unpack(stream, out);
+  }
   return CopyAll(data, out);
 }
 

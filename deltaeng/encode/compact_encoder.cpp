@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "deltaeng/codec/lzma/block_stream.h"
 #include "deltaeng/encode/lzma_writer.h"
 #include "deltaeng/encode/suffix_array.h"
 #include "deltaeng/format/patch_format.h"
@@ -193,15 +194,27 @@ uint64_t EstimateCompact(const CompactStreams& streams) {
   return size;
 }
 
-bool PackCompact(const CompactStreams& streams, std::vector<uint8_t>* out) {
+LzmaModel CompactStreamModel(int stream) {
+  return kStreamModels[stream];
+}
+
+bool PackCompact(const CompactStreams& streams, std::vector<uint8_t>* out, Method* method,
+                 const ParallelFor& parallel) {
+  bool single = true;
+  for (int i = 0; i < compact::kStreams; ++i)
+    single = single && Stream(streams, i).size() <= blocks::kMaxBlock;
   std::vector<uint8_t> packed[compact::kStreams];
-  compact::Header header;
   for (int i = 0; i < compact::kStreams; ++i) {
     const std::vector<uint8_t>& bytes = Stream(streams, i);
-    if (!PackLzma(bytes.data(), bytes.size(), kMaxCompactDictionary, &packed[i],
-                  kStreamModels[i]))
+    if (single ? !PackLzma(bytes.data(), bytes.size(), kMaxCompactDictionary, &packed[i],
+                           kStreamModels[i])
+               : !PackBlocks(bytes.data(), bytes.size(), kStreamModels[i], &packed[i], parallel))
       return false;
-    header.unpacked[i] = bytes.size();
+  }
+  if (method != nullptr) *method = single ? Method::kCompact : Method::kBlocks;
+  compact::Header header;
+  for (int i = 0; i < compact::kStreams; ++i) {
+    header.unpacked[i] = Stream(streams, i).size();
     header.packed[i] = packed[i].size();
   }
   out->assign(compact::kHeaderSize, 0);
@@ -212,8 +225,9 @@ bool PackCompact(const CompactStreams& streams, std::vector<uint8_t>* out) {
 
 bool EncodeCompact(const uint8_t* old_file, size_t old_size, const uint8_t* new_file,
                    size_t new_size, std::vector<uint8_t>* out,
-                   const CompactProgress& progress) {
-  return PackCompact(MatchCompact(old_file, old_size, new_file, new_size, progress), out);
+                   const CompactProgress& progress, Method* method) {
+  return PackCompact(MatchCompact(old_file, old_size, new_file, new_size, progress), out,
+                     method);
 }
 
 }  // namespace deltaeng

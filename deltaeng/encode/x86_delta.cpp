@@ -123,9 +123,10 @@ CompactStreams MatchX86Compact(const uint8_t* old_file, size_t old_size,
 }
 
 bool PackX86Compact(const CompactStreams& streams, const CodeRanges& old_code,
-                    const CodeRanges& new_code, std::vector<uint8_t>* out) {
+                    const CodeRanges& new_code, std::vector<uint8_t>* out, Method* method,
+                    const ParallelFor& parallel) {
   std::vector<uint8_t> delta;
-  if (!PackCompact(streams, &delta)) return false;
+  if (!PackCompact(streams, &delta, method, parallel)) return false;
   *out = WithHead(EncodeCodeRanges(old_code, new_code), std::move(delta));
   return true;
 }
@@ -166,9 +167,9 @@ CompactStreams MatchX86Mapped(const uint8_t* old_file, size_t old_size, const Re
 }
 
 bool PackX86Mapped(const CompactStreams& streams, const ReferenceMap& map,
-                   std::vector<uint8_t>* out) {
+                   std::vector<uint8_t>* out, Method* method, const ParallelFor& parallel) {
   std::vector<uint8_t> delta;
-  if (!PackCompact(streams, &delta)) return false;
+  if (!PackCompact(streams, &delta, method, parallel)) return false;
   *out = WithHead(EncodeReferenceMap(map), std::move(delta));
   return true;
 }

@@ -22,10 +22,12 @@ CompactStreams MatchX86Compact(const uint8_t* old_file, size_t old_size,
                                const CompactProgress& progress = {});
 
 // Sets *out to the data of a transformed compact delta made of |streams|
-// (from MatchX86Compact with the same code ranges). False when the encoder
-// ran out of memory.
+// (from MatchX86Compact with the same code ranges), and *method to the
+// compact delta's method (PackCompact). False when the encoder ran out of
+// memory.
 bool PackX86Compact(const CompactStreams& streams, const CodeRanges& old_code,
-                    const CodeRanges& new_code, std::vector<uint8_t>* out);
+                    const CodeRanges& new_code, std::vector<uint8_t>* out,
+                    Method* method = nullptr, const ParallelFor& parallel = InOrder);
 
 // Sets *out to the data of a transformed compact delta from |old_file|,
 // whose code ranges are |old_code|, to |new_file|, whose code ranges are
@@ -50,10 +52,11 @@ CompactStreams MatchX86Mapped(const uint8_t* old_file, size_t old_size, const Re
                               const CompactProgress& progress = {});
 
 // Sets *out to the data of a mapped compact delta made of |streams| (from
-// MatchX86Mapped with the same map). False when the encoder ran out of
-// memory.
+// MatchX86Mapped with the same map), and *method as above. False when the
+// encoder ran out of memory.
 bool PackX86Mapped(const CompactStreams& streams, const ReferenceMap& map,
-                   std::vector<uint8_t>* out);
+                   std::vector<uint8_t>* out, Method* method = nullptr,
+                   const ParallelFor& parallel = InOrder);
 
 // Both of the above at once.
 bool EncodeX86Mapped(const uint8_t* old_file, size_t old_size, const ReferenceMap& map,

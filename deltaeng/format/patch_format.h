@@ -12,16 +12,21 @@ constexpr char kPatchMagic[8] = {'D', 'L', 'T', 'P', 'A', 'T', 'C', 'H'};
 // Version 1 has no method and no transform per entry: every entry is plain.
 constexpr uint16_t kPatchVersionPlain = 1;
 constexpr uint16_t kPatchVersion = 2;
+// Version 3 adds method 3 (blocks) and sizes of 2 GiB and more.
+constexpr uint16_t kPatchVersionBlocks = 3;
 constexpr uint32_t kFixedHeaderSize = 16;  // magic, version, flags, T
 constexpr uint32_t kTableHashSize = 8;
 constexpr uint32_t kMaxTableSize = 16u << 20;
+// The largest size of a file in versions 1 and 2, and in version 3.
 constexpr uint64_t kMaxFileSize = (uint64_t(1) << 31) - 1;
+constexpr uint64_t kMaxBlocksFileSize = (uint64_t(1) << 63) - 1;
 
 enum class Operation : uint8_t { kDelta = 1, kAdd = 2, kDelete = 3 };
 
 // How an entry's data is stored. kPlain: a VCDIFF delta, or an added file
-// as it is.
-enum class Method : uint8_t { kPlain = 0, kCompact = 1, kLzma = 2 };
+// as it is. kBlocks: a compact delta over block streams, or an added file
+// as one block stream (version 3).
+enum class Method : uint8_t { kPlain = 0, kCompact = 1, kLzma = 2, kBlocks = 3 };
 
 // How a delta entry's files are seen while its delta is made and applied.
 // kX86Branches: the near calls and jumps of x86 code hold their targets

@@ -44,18 +44,20 @@ class TableCursor {
 };
 
 // Whether |method| and |transform| are values this reader knows that fit
-// |operation|.
-bool MethodFits(Operation operation, uint64_t method, uint64_t transform) {
+// |operation| in a patch of |version|.
+bool MethodFits(Operation operation, uint64_t method, uint64_t transform, uint64_t version) {
+  const bool blocks = version >= kPatchVersionBlocks &&
+                      method == static_cast<uint64_t>(Method::kBlocks);
   if (transform > static_cast<uint64_t>(Transform::kX86References) ||
       (transform != static_cast<uint64_t>(Transform::kNone) && operation != Operation::kDelta))
     return false;
   switch (operation) {
     case Operation::kDelta:
       return method == static_cast<uint64_t>(Method::kPlain) ||
-             method == static_cast<uint64_t>(Method::kCompact);
+             method == static_cast<uint64_t>(Method::kCompact) || blocks;
     case Operation::kAdd:
       return method == static_cast<uint64_t>(Method::kPlain) ||
-             method == static_cast<uint64_t>(Method::kLzma);
+             method == static_cast<uint64_t>(Method::kLzma) || blocks;
     case Operation::kDelete:
       return method == static_cast<uint64_t>(Method::kPlain);
   }
@@ -64,9 +66,10 @@ bool MethodFits(Operation operation, uint64_t method, uint64_t transform) {
 
 // An entry's fields agree with its operation and its data lies in the
 // data area.
-bool EntryConsistent(const PatchEntry& e, uint64_t data_start,
+bool EntryConsistent(const PatchEntry& e, uint64_t version, uint64_t data_start,
                      uint64_t file_size) {
-  if (e.old_size > kMaxFileSize || e.new_size > kMaxFileSize) return false;
+  const uint64_t largest = version >= kPatchVersionBlocks ? kMaxBlocksFileSize : kMaxFileSize;
+  if (e.old_size > largest || e.new_size > largest) return false;
   switch (e.operation) {
     case Operation::kAdd:
       if (e.old_size != 0 || e.old_hash != 0) return false;
@@ -109,12 +112,12 @@ Status ParseTable(const std::vector<uint8_t>& bytes, uint64_t version,
     if (operation < 1 || operation > 3)
       return Damaged("entry " + std::to_string(i + 1) + " has an unknown operation");
     e.operation = static_cast<Operation>(operation);
-    if (!MethodFits(e.operation, method, transform))
+    if (!MethodFits(e.operation, method, transform, version))
       return Damaged("entry " + std::to_string(i + 1) + " (" + e.path +
                      ") has an unknown method or transform");
     e.method = static_cast<Method>(method);
     e.transform = static_cast<Transform>(transform);
-    if (!EntryConsistent(e, data_start, file_size))
+    if (!EntryConsistent(e, version, data_start, file_size))
       return Damaged("the sizes or data of entry " + std::to_string(i + 1) +
                      " (" + e.path + ") do not fit");
     if (!seen.insert(PathKey(e.path)).second)
@@ -137,11 +140,11 @@ Status ReadPatchTable(Reader& file, PatchTable* table) {
   if (std::memcmp(header, kPatchMagic, sizeof kPatchMagic) != 0)
     return Status::Damaged("this is not a patch file");
   const uint64_t version = LoadLittleEndian(header + 8, 2);
-  if (version != kPatchVersionPlain && version != kPatchVersion)
+  if (version < kPatchVersionPlain || version > kPatchVersionBlocks)
     return Status::Unsupported("the patch file has format version " +
                                std::to_string(version) + "; this engine reads versions " +
-                               std::to_string(kPatchVersionPlain) + " and " +
-                               std::to_string(kPatchVersion));
+                               std::to_string(kPatchVersionPlain) + " to " +
+                               std::to_string(kPatchVersionBlocks));
   if (LoadLittleEndian(header + 10, 2) != 0)
     return Damaged("its header has unknown flags");
   const uint64_t table_size = LoadLittleEndian(header + 12, 4);

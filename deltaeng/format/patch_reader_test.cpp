@@ -88,7 +88,7 @@ TEST(PatchReader, RefusesBrokenTables) {
     return AssemblePatch(table, {Bytes(20, 'd'), Bytes(3, 'a')});
   };
   Bytes other_version = SamplePatch();
-  other_version[8] = 3;
+  other_version[8] = 4;
   Rehash(other_version);
   Bytes flags = SamplePatch();
   flags[10] = 1;
@@ -103,7 +103,7 @@ TEST(PatchReader, RefusesBrokenTables) {
   } cases[] = {
       {"empty file", {}, Fault::kDamaged, "this is not a patch file"},
       {"other magic", Bytes(64, 'x'), Fault::kDamaged, "this is not a patch file"},
-      {"other version", other_version, Fault::kUnsupported, "format version 3"},
+      {"other version", other_version, Fault::kUnsupported, "format version 4"},
       {"unknown flags", flags, Fault::kDamaged, "unknown flags"},
       {"data past the end", past_end, Fault::kDamaged, "entry 2 (Data\\new.dat) do not fit"},
       {"no product", with([](PatchTable& t) { t.product.clear(); }), Fault::kDamaged,
@@ -157,6 +157,36 @@ TEST(PatchReader, ReadsTheMethodOfEachEntry) {
   EXPECT_EQ(read.entries[2].path, "old.txt");
 }
 
+// Version 3: blocks for a delta and an add, and files of 2 GiB and more.
+TEST(PatchReader, ReadsBlocksAndLargeSizesInVersion3) {
+  PatchTable sample = SampleTable();
+  sample.entries[0].method = Method::kBlocks;
+  sample.entries[0].old_size = uint64_t(5) << 32;
+  sample.entries[0].new_size = uint64_t(1) << 62;
+  sample.entries[1].method = Method::kBlocks;
+  PatchTable read;
+  Status status =
+      Read(AssemblePatch(sample, {Bytes(20, 'd'), Bytes(7, 'a')}, kPatchVersionBlocks), &read);
+  ASSERT_TRUE(status.ok()) << status.message;
+  EXPECT_EQ(read.entries[0].method, Method::kBlocks);
+  EXPECT_EQ(read.entries[0].old_size, uint64_t(5) << 32);
+  EXPECT_EQ(read.entries[0].new_size, uint64_t(1) << 62);
+  EXPECT_EQ(read.entries[1].method, Method::kBlocks);
+  EXPECT_EQ(read.entries[1].data_size, 7u);
+
+  PatchTable deleted = SampleTable();
+  deleted.entries[2].method = Method::kBlocks;
+  EXPECT_EQ(Read(AssemblePatch(deleted, {Bytes(20, 'd'), Bytes(3, 'a')}, kPatchVersionBlocks),
+                 &read)
+                .fault,
+            Fault::kDamaged);
+  PatchTable huge = SampleTable();
+  huge.entries[0].new_size = uint64_t(1) << 63;
+  EXPECT_EQ(Read(AssemblePatch(huge, {Bytes(20, 'd'), Bytes(3, 'a')}, kPatchVersionBlocks), &read)
+                .fault,
+            Fault::kDamaged);
+}
+
 TEST(PatchReader, RefusesMethodsAndTransformsItDoesNotKnow) {
   // Operation, method and transform are the first 3 bytes of an entry;
   // the first entry follows the three strings and the count.
@@ -175,7 +205,7 @@ TEST(PatchReader, RefusesMethodsAndTransformsItDoesNotKnow) {
     const char* name;
     Bytes bytes;
   } cases[] = {
-      {"unknown method", with(first + 1, 3)},
+      {"blocks before version 3", with(first + 1, uint8_t(Method::kBlocks))},
       {"compressed delta", with(first + 1, uint8_t(Method::kLzma))},
       {"compact add", with(second + 1, uint8_t(Method::kCompact))},
       {"unknown transform", with(first + 2, 3)},

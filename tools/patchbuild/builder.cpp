@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "deltaeng/apply/seam_files.h"
+#include "deltaeng/codec/lzma/block_stream.h"
 #include "deltaeng/encode/lzma_writer.h"
 #include "deltaeng/format/entry_path.h"
 #include "deltaeng/format/patch_format.h"
@@ -13,8 +14,10 @@
 #include "platform/error_text.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
+#include "tools/patchbuild/build_file.h"
 #include "tools/patchbuild/entry_delta.h"
 #include "tools/patchbuild/full_path.h"
+#include "tools/patchbuild/large_entries.h"
 #include "tools/patchbuild/task_group.h"
 #include "tools/patchbuild/tree.h"
 
@@ -160,9 +163,8 @@ class PatchFile {
 bool SameContents(const std::string& a, const std::string& b, bool* same,
                   std::string* error) {
   uint32_t code = 0;
-  std::unique_ptr<deltaeng::SeamFileReader> first = deltaeng::SeamFileReader::Open(a, &code);
-  std::unique_ptr<deltaeng::SeamFileReader> second =
-      first ? deltaeng::SeamFileReader::Open(b, &code) : nullptr;
+  std::unique_ptr<BuildFileReader> first = BuildFileReader::Open(a, &code);
+  std::unique_ptr<BuildFileReader> second = first ? BuildFileReader::Open(b, &code) : nullptr;
   if (!second) {
     *error = "cannot open " + (first ? b : a) + platform::ErrorSuffix(code);
     return false;
@@ -194,6 +196,57 @@ struct EntryData {
   std::vector<uint8_t> bytes;
   bool made = true;
 };
+
+// An added file that fits one block as one LZMA stream, or as it is when
+// that is no larger; a larger one as a block stream.
+bool PackAddedFile(const std::vector<uint8_t>& file, PatchEntry* e, std::vector<uint8_t>* data,
+                   const deltaeng::ParallelFor& parallel) {
+  data->clear();
+  if (file.size() > deltaeng::blocks::kMaxBlock) {
+    e->method = deltaeng::Method::kBlocks;
+    return deltaeng::PackBlocks(file.data(), file.size(), deltaeng::kLzmaModelGeneral, data,
+                                parallel);
+  }
+  if (!deltaeng::PackLzma(file.data(), file.size(), deltaeng::kMaxAddDictionary, data))
+    return false;
+  const bool smaller = data->size() < file.size();
+  e->method = smaller ? deltaeng::Method::kLzma : deltaeng::Method::kPlain;
+  if (!smaller) *data = file;
+  return true;
+}
+
+// The size of a file, and its hash when asked, read through.
+struct FileFacts {
+  uint64_t size = 0, hash = 0;
+};
+
+bool Facts(const std::string& path, bool hash, FileFacts* facts, std::string* error) {
+  uint32_t code = 0;
+  std::unique_ptr<BuildFileReader> file = BuildFileReader::Open(path, &code);
+  if (!file) {
+    *error = "cannot open " + path + platform::ErrorSuffix(code);
+    return false;
+  }
+  facts->size = file->Size();
+  if (hash && !deltaeng::HashFile(*file, &facts->hash)) {
+    *error = "cannot read " + path + ErrorText();
+    return false;
+  }
+  return true;
+}
+
+// Files held whole in memory stay below 2 GiB, as the suffix array needs.
+constexpr uint64_t kLargestInMemory = deltaeng::kMaxFileSize;
+
+// Version 3 where an entry needs it, else version 2.
+uint16_t PatchVersion(const deltaeng::PatchTable& table) {
+  for (const PatchEntry& e : table.entries) {
+    if (e.method == deltaeng::Method::kBlocks || e.old_size > deltaeng::kMaxFileSize ||
+        e.new_size > deltaeng::kMaxFileSize)
+      return deltaeng::kPatchVersionBlocks;
+  }
+  return deltaeng::kPatchVersion;
+}
 
 }  // namespace
 
@@ -251,6 +304,7 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
   const std::string room = deltaeng::EncodePatchHead(table);
   bool written = file.writer().Write(room.data(), room.size());
   ThreadBudget budget(options.threads > 0 ? options.threads : DefaultThreads());
+  const deltaeng::ParallelFor parallel = ParallelOn(budget);
   std::unique_ptr<EntryData> pending;
   TaskGroup making(budget);  // ends before |pending| goes
   auto write_pending = [&]() {
@@ -273,6 +327,45 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
     const Pair& p = pairs[i];
     PatchEntry& e = table.entries[i];
     if (progress) progress(p.path, i, pairs.size(), 0);
+    auto told = [&](double fraction) {
+      if (progress) progress(p.path, i, pairs.size(), fraction);
+    };
+    FileFacts old_facts, new_facts;
+    if (!p.old_file.empty() && !Facts(p.old_file, false, &old_facts, error)) return false;
+    if (!p.new_file.empty() && !Facts(p.new_file, false, &new_facts, error)) return false;
+    const bool large = e.operation == Operation::kDelta
+                           ? InMemoryNeed(old_facts.size, new_facts.size) > options.memory
+                           : e.operation == Operation::kAdd &&
+                                 new_facts.size > std::min(options.memory / 4, kLargestInMemory);
+    if (large) {
+      // Written right away, after the entry before it.
+      if (!write_pending()) return false;
+      if ((!p.old_file.empty() && !Facts(p.old_file, true, &old_facts, error)) ||
+          (!p.new_file.empty() && !Facts(p.new_file, true, &new_facts, error)))
+        return false;
+      summary->old_bytes += old_facts.size;
+      summary->new_bytes += new_facts.size;
+      e.old_size = old_facts.size;
+      e.old_hash = old_facts.hash;
+      e.new_size = new_facts.size;
+      e.new_hash = new_facts.hash;
+      e.method = deltaeng::Method::kBlocks;
+      LargeEntry large_entry;
+      large_entry.old_file = p.old_file;
+      large_entry.new_file = p.new_file;
+      large_entry.spool = options.output + ".~streams";
+      large_entry.memory = options.memory;
+      large_entry.parallel = parallel;
+      large_entry.progress = told;
+      const uint64_t start = file.size();
+      if (e.operation == Operation::kDelta ? !WriteLargeDelta(large_entry, file.writer(), error)
+                                           : !WriteLargeAdd(large_entry, file.writer(), error))
+        return false;
+      e.data_size = file.size() - start;
+      e.data_offset = e.data_size > 0 ? start : 0;
+      ++(e.operation == Operation::kDelta ? summary->changed : summary->added);
+      continue;
+    }
     std::vector<uint8_t> before, after;
     if (!p.old_file.empty() && !ReadWholeFile(p.old_file, &before, error)) return false;
     if (!p.new_file.empty() && !ReadWholeFile(p.new_file, &after, error)) return false;
@@ -291,23 +384,18 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
     if (e.operation == Operation::kDelta) {
       next->failure = "out of memory while making the delta of " + p.path;
       const auto delta = std::make_shared<EntryDelta>();
-      if (!delta->Choose(before, after, budget, [&](double fraction) {
-            if (progress) progress(p.path, i, pairs.size(), fraction);
-          })) {
+      if (!delta->Choose(before, after, budget, told)) {
         *error = next->failure;
         return false;
       }
-      next->make = [delta, &e](std::vector<uint8_t>* data) { return delta->Pack(&e, data); };
+      next->make = [delta, &e, parallel](std::vector<uint8_t>* data) {
+        return delta->Pack(&e, data, parallel);
+      };
       ++summary->changed;
     } else if (e.operation == Operation::kAdd) {
       next->failure = "out of memory while compressing " + p.path;
-      next->make = [after = std::move(after), &e](std::vector<uint8_t>* data) {
-        if (!deltaeng::PackLzma(after.data(), after.size(), deltaeng::kMaxAddDictionary, data))
-          return false;
-        const bool smaller = data->size() < after.size();
-        e.method = smaller ? deltaeng::Method::kLzma : deltaeng::Method::kPlain;
-        if (!smaller) *data = after;
-        return true;
+      next->make = [after = std::move(after), &e, parallel](std::vector<uint8_t>* data) {
+        return PackAddedFile(after, &e, data, parallel);
       };
       ++summary->added;
     } else {
@@ -324,7 +412,13 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
     return false;
   }
   summary->patch_bytes = file.size();
-  return file.Finish(deltaeng::EncodePatchHead(table), options.output, error);
+  return file.Finish(deltaeng::EncodePatchHead(table, PatchVersion(table)), options.output,
+                     error);
+}
+
+uint64_t InMemoryNeed(uint64_t old_size, uint64_t new_size) {
+  if (old_size > kLargestInMemory || new_size > kLargestInMemory) return UINT64_MAX;
+  return 20 * old_size + 4 * new_size;
 }
 
 std::string KeyBelowLocalMachine(const std::string& key) {

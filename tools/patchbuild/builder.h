@@ -10,6 +10,15 @@
 
 namespace patchbuild {
 
+// 2 GiB (1 GiB in a 32-bit build, whose address space is smaller).
+constexpr uint64_t DefaultMemory() {
+  return sizeof(void*) >= 8 ? uint64_t(2) << 30 : uint64_t(1) << 30;
+}
+
+// What making the delta of two files in memory needs, about: both files,
+// the suffix array and the x86 candidates of the old one, the streams.
+uint64_t InMemoryNeed(uint64_t old_size, uint64_t new_size);
+
 struct BuildOptions {
   std::string old_path;  // a folder, or a file
   std::string new_path;  // of the same kind as old_path
@@ -21,6 +30,9 @@ struct BuildOptions {
                                // new file's name)
   unsigned threads = 0;        // at most this many at once (0: one per core);
                                // the patch is the same whatever the number
+  uint64_t memory = DefaultMemory();  // the budget: files whose delta would need
+                                      // more in memory are matched in bounded
+                                      // memory
 };
 
 struct BuildSummary {

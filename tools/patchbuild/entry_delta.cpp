@@ -68,15 +68,17 @@ bool EntryDelta::Choose(const std::vector<uint8_t>& before, const std::vector<ui
   return true;
 }
 
-bool EntryDelta::Pack(deltaeng::PatchEntry* e, std::vector<uint8_t>* data) {
+bool EntryDelta::Pack(deltaeng::PatchEntry* e, std::vector<uint8_t>* data,
+                      const deltaeng::ParallelFor& parallel) {
+  deltaeng::Method method = deltaeng::Method::kCompact;
   const bool packed =
       transform_ == deltaeng::Transform::kX86Branches
-          ? deltaeng::PackX86Compact(chosen_, old_code_, new_code_, data)
+          ? deltaeng::PackX86Compact(chosen_, old_code_, new_code_, data, &method, parallel)
       : transform_ == deltaeng::Transform::kX86References
-          ? deltaeng::PackX86Mapped(chosen_, map_, data)
-          : deltaeng::PackCompact(chosen_, data);
+          ? deltaeng::PackX86Mapped(chosen_, map_, data, &method, parallel)
+          : deltaeng::PackCompact(chosen_, data, &method, parallel);
   if (!packed) return false;
-  e->method = deltaeng::Method::kCompact;
+  e->method = method;
   e->transform = transform_;
   if (vcdiff_.bytes.size() <= data->size()) {
     *data = std::move(vcdiff_.bytes);

@@ -28,9 +28,10 @@ class EntryDelta {
   bool Choose(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
               ThreadBudget& budget, const std::function<void(double)>& progress);
 
-  // Sets *data to the smaller delta, and the entry's method and transform.
-  // False when out of memory.
-  bool Pack(deltaeng::PatchEntry* e, std::vector<uint8_t>* data);
+  // Sets *data to the smaller delta, and the entry's method and transform;
+  // packs blocks through |parallel|. False when out of memory.
+  bool Pack(deltaeng::PatchEntry* e, std::vector<uint8_t>* data,
+            const deltaeng::ParallelFor& parallel = deltaeng::InOrder);
 
  private:
   deltaeng::MemoryWriter vcdiff_;

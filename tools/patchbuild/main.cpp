@@ -27,6 +27,9 @@ const char kUsage[] =
     "                         (default: the name of NEW)\n"
     "  --threads N            work on at most N threads at once (default: one per\n"
     "                         processor core); the patch is the same for any N\n"
+    "  --memory SIZE          the memory to work in, e.g. 512M or 4G (default: 2G;\n"
+    "                         1G for a 32-bit patchbuild): a file whose delta needs\n"
+    "                         more in memory is matched in bounded memory\n"
     "  --quiet                no progress line\n"
     "  --version              the version of patchbuild and of its patch files\n"
     "  --help                 this text\n"
@@ -51,13 +54,28 @@ std::string Size(uint64_t bytes) {
   return text;
 }
 
+// A number of bytes with a suffix K, M or G (KiB, MiB, GiB), from 256 MiB on.
+bool MemorySize(const std::string& text, uint64_t* bytes) {
+  char* end = nullptr;
+  const unsigned long long n = std::strtoull(text.c_str(), &end, 10);
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  const std::string suffix = end;
+  const int shift = suffix == "K" || suffix == "k" ? 10
+                    : suffix == "M" || suffix == "m" ? 20
+                    : suffix == "G" || suffix == "g" ? 30
+                    : suffix.empty() ? 0 : -1;
+  if (shift < 0 || n > (uint64_t(1) << 44) >> shift) return false;
+  *bytes = uint64_t(n) << shift;
+  return *bytes >= (uint64_t(256) << 20);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   patchbuild::BuildOptions options;
   bool quiet = false;
-  std::string threads;
-  bool threads_given = false;
+  std::string threads, memory;
+  bool threads_given = false, memory_given = false;
   std::vector<std::string> names;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
@@ -87,6 +105,9 @@ int main(int argc, char** argv) {
     } else if (argument == "--threads") {
       value = &threads;
       threads_given = true;
+    } else if (argument == "--memory") {
+      value = &memory;
+      memory_given = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
       return Usage("unknown option " + argument);
     } else {
@@ -109,6 +130,8 @@ int main(int argc, char** argv) {
       return Usage("--threads takes a number from 1 to 256");
     options.threads = static_cast<unsigned>(n);
   }
+  if (memory_given && !MemorySize(memory, &options.memory))
+    return Usage("--memory takes a size from 256M on, such as 512M or 4G");
   if (options.product.empty()) return Usage("--product is required");
   options.old_path = names[0];
   options.new_path = names[1];

@@ -1,5 +1,6 @@
 #include "tools/patchbuild/task_group.h"
 
+#include <atomic>
 #include <system_error>
 
 namespace patchbuild {
@@ -30,6 +31,18 @@ void TaskGroup::Run(std::function<void()> task) {
 void TaskGroup::Wait() {
   for (std::thread& t : running_) t.join();
   running_.clear();
+}
+
+deltaeng::ParallelFor ParallelOn(ThreadBudget& budget) {
+  return [&budget](size_t count, const std::function<void(size_t)>& task) {
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+      for (size_t i = next++; i < count; i = next++) task(i);
+    };
+    TaskGroup group(budget);
+    for (size_t helpers = 1; helpers < count && next < count; ++helpers) group.Run(work);
+    work();
+  };
 }
 
 unsigned DefaultThreads() {

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "deltaeng/encode/block_stream_writer.h"
+
 namespace patchbuild {
 
 class ThreadBudget {
@@ -43,6 +45,10 @@ class TaskGroup {
   ThreadBudget& budget_;
   std::vector<std::thread> running_;
 };
+
+// Runs the tasks of a ParallelFor on |budget|'s threads, the caller's among
+// them.
+deltaeng::ParallelFor ParallelOn(ThreadBudget& budget);
 
 // The number of threads to work with when none is asked for: one per
 // processor core, or one when that is not known.

@@ -17,25 +17,26 @@
 
 #include "deltaeng/bytes/byte_io.h"
 #include "deltaeng/bytes/status.h"
+#include "deltaeng/codec/lzma/unpacked_stream.h"
 
 namespace deltaeng {
 
-class LzmaReader {
+class LzmaReader : public UnpackedStream {
  public:
   // |packed| holds the whole stream, which unpacks to |unpacked| bytes
   // with a dictionary of at most |max_dictionary| bytes.
   LzmaReader(Reader& packed, uint64_t unpacked, uint32_t max_dictionary);
-  ~LzmaReader();
+  ~LzmaReader() override;
 
   // Reads the properties and makes the decoder; first of all.
-  Status Start();
+  Status Start() override;
   // Unpacks the next |size| bytes into |out|; damage when the stream has
   // fewer than |size| bytes left.
-  Status Read(void* out, size_t size);
+  Status Read(void* out, size_t size) override;
   // After the last byte: the stream must end exactly at its length.
-  Status Finish();
+  Status Finish() override;
 
-  uint64_t left() const { return unpacked_ - produced_; }
+  uint64_t left() const override { return unpacked_ - produced_; }
 
   // Streams that take long enough to unpack to be worth a thread are
   // unpacked ahead: those of many packed bytes (literals cost the most) or

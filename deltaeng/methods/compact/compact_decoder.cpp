@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "deltaeng/codec/lzma/block_stream_reader.h"
 #include "deltaeng/codec/lzma/lzma_reader.h"
-#include "deltaeng/format/patch_format.h"
 #include "deltaeng/methods/compact/compact_format.h"
 
 namespace deltaeng {
@@ -23,8 +23,10 @@ Status Damaged(const std::string& what) {
 
 class Decoder {
  public:
-  Decoder(Reader& old_file, uint64_t new_size, Writer& out)
-      : old_(old_file),
+  Decoder(Reader& old_file, uint64_t new_size, Writer& out, Method method)
+      : blocks_(method == Method::kBlocks),
+        integers_(blocks_ ? compact::kIntegers63 : compact::kIntegers32),
+        old_(old_file),
         new_size_(new_size),
         out_(out),
         piece_(static_cast<size_t>(std::min<uint64_t>(kPiece, new_size))),
@@ -63,8 +65,11 @@ class Decoder {
     if (difference > new_size_ || extra != new_size_ - difference)
       return Damaged("its streams do not add up to the size of the new file");
     for (int i = 0; i < kStreams; ++i) {
-      streams_[i] = std::make_unique<LzmaReader>(*slices_[i], header.unpacked[i],
-                                                 kMaxCompactDictionary);
+      if (blocks_)
+        streams_[i] = std::make_unique<BlockStreamReader>(*slices_[i], header.unpacked[i]);
+      else
+        streams_[i] = std::make_unique<LzmaReader>(*slices_[i], header.unpacked[i],
+                                                   kMaxCompactDictionary);
       Status status = streams_[i]->Start();
       if (!status.ok()) return status;
     }
@@ -73,9 +78,9 @@ class Decoder {
 
   Status ControlInteger(uint64_t* value) {
     *value = 0;
-    for (int i = 0; i < compact::kMaxIntegerBytes; ++i) {
+    for (int i = 0; i < integers_.max_bytes; ++i) {
       if (control_at_ == control_.size()) {
-        LzmaReader& stream = *streams_[compact::kControl];
+        UnpackedStream& stream = *streams_[compact::kControl];
         if (stream.left() == 0) return Damaged("its control stream ends inside a step");
         control_.resize(static_cast<size_t>(std::min<uint64_t>(kControlBuffer, stream.left())));
         control_at_ = 0;
@@ -83,9 +88,11 @@ class Decoder {
         if (!status.ok()) return status;
       }
       const uint8_t byte = control_[control_at_++];
+      // A tenth group holds bit 63 and up, all beyond the limit.
+      if (i == 9 && (byte & 0x7F) != 0) break;
       *value |= uint64_t(byte & 0x7F) << (7 * i);
       if ((byte & 0x80) == 0) {
-        if (*value >= compact::kIntegerLimit) break;
+        if (*value >= integers_.limit) break;
         return Status::Ok();
       }
     }
@@ -145,11 +152,13 @@ class Decoder {
     return Status::Ok();
   }
 
+  const bool blocks_;
+  const compact::IntegerBounds integers_;
   Reader& old_;
   const uint64_t new_size_;
   Writer& out_;
   std::unique_ptr<SliceReader> slices_[kStreams];
-  std::unique_ptr<LzmaReader> streams_[kStreams];
+  std::unique_ptr<UnpackedStream> streams_[kStreams];
   std::vector<uint8_t> control_;
   size_t control_at_ = 0;
   std::vector<uint8_t> piece_, difference_;
@@ -158,8 +167,9 @@ class Decoder {
 
 }  // namespace
 
-Status DecodeCompact(Reader& delta, Reader& old_file, uint64_t new_size, Writer& out) {
-  return Decoder(old_file, new_size, out).Run(delta);
+Status DecodeCompact(Reader& delta, Reader& old_file, uint64_t new_size, Writer& out,
+                     Method method) {
+  return Decoder(old_file, new_size, out, method).Run(delta);
 }
 
 }  // namespace deltaeng

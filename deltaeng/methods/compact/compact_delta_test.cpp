@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "deltaeng/encode/block_stream_writer.h"
 #include "deltaeng/encode/compact_encoder.h"
 #include "deltaeng/encode/lzma_writer.h"
 #include "deltaeng/encode/vcdiff_encoder.h"
@@ -16,10 +17,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Status Decode(const Bytes& delta, const Bytes& old_file, uint64_t new_size, Bytes* out) {
+Status Decode(const Bytes& delta, const Bytes& old_file, uint64_t new_size, Bytes* out,
+              Method method = Method::kCompact) {
   MemoryReader in(delta), old_reader(old_file);
   MemoryWriter writer;
-  Status status = DecodeCompact(in, old_reader, new_size, writer);
+  Status status = DecodeCompact(in, old_reader, new_size, writer, method);
   *out = std::move(writer.bytes);
   return status;
 }
@@ -99,14 +101,18 @@ TEST(CompactDelta, EstimatesOrderDeltasAsPackingDoes) {
   EXPECT_GE(far_estimate, far_delta.size());
 }
 
-// A compact delta made of the given streams.
-Bytes Delta(const Bytes& control, const Bytes& difference, const Bytes& extra) {
+// A compact delta made of the given streams: of method 1, or of method 3.
+Bytes Delta(const Bytes& control, const Bytes& difference, const Bytes& extra,
+            Method method = Method::kCompact) {
   const Bytes* streams[] = {&control, &difference, &extra};
   compact::Header header;
   Bytes body;
   for (int i = 0; i < compact::kStreams; ++i) {
     Bytes packed;
-    EXPECT_TRUE(PackLzma(streams[i]->data(), streams[i]->size(), 1u << 16, &packed));
+    if (method == Method::kBlocks)
+      EXPECT_TRUE(PackBlocks(streams[i]->data(), streams[i]->size(), kLzmaModelGeneral, &packed));
+    else
+      EXPECT_TRUE(PackLzma(streams[i]->data(), streams[i]->size(), 1u << 16, &packed));
     header.unpacked[i] = streams[i]->size();
     header.packed[i] = packed.size();
     body.insert(body.end(), packed.begin(), packed.end());
@@ -178,23 +184,65 @@ TEST(CompactDelta, RefusesStepsOutsideEitherFile) {
   }
 }
 
+// Method 3: integers of up to ten bytes below 2^63, over block streams.
+TEST(CompactDelta, Method3ReadsIntegersOfTenBytes) {
+  const Bytes old_file = {10, 20, 30, 40, 50};
+  // Copy 2 in ten bytes (its last groups zero), then extra 1 and seek 0.
+  const Bytes ten = {0x82, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00, 1, 0};
+  Bytes eleven = ten;
+  eleven[9] = 0x80;
+  eleven.insert(eleven.begin() + 10, 0x00);
+  Bytes two_to_63 = ten;
+  two_to_63[9] = 0x01;  // bit 63
+  const Bytes difference = {1, 2}, extra = {7};
+  Bytes out;
+  Status status = Decode(Delta(ten, difference, extra, Method::kBlocks), old_file, 3, &out,
+                         Method::kBlocks);
+  ASSERT_TRUE(status.ok()) << status.message;
+  EXPECT_EQ(out, (Bytes{11, 22, 7}));
+  const struct {
+    const char* name;
+    Bytes delta;
+    Method method;
+  } refused[] = {
+      {"ten bytes in method 1", Delta(ten, difference, extra), Method::kCompact},
+      {"eleven bytes", Delta(eleven, difference, extra, Method::kBlocks), Method::kBlocks},
+      {"2^63", Delta(two_to_63, difference, extra, Method::kBlocks), Method::kBlocks},
+  };
+  for (const auto& c : refused) {
+    status = Decode(c.delta, old_file, 3, &out, c.method);
+    EXPECT_EQ(status.fault, Fault::kDamaged) << c.name;
+    EXPECT_NE(status.message.find("too large"), std::string::npos) << c.name << ": "
+                                                                   << status.message;
+  }
+}
+
 TEST(CompactDelta, SurvivesEveryCutAndFlippedByte) {
   const Bytes old_file = RandomBytes(3000, 8);
   const Bytes new_file = Edited(old_file, 0.05, 9);
-  const Bytes delta = Encode(old_file, new_file);
-  Bytes out;
-  for (size_t length = 0; length < delta.size(); ++length) {
-    Status status = Decode(Bytes(delta.begin(), delta.begin() + length), old_file,
-                           new_file.size(), &out);
-    EXPECT_EQ(status.fault, Fault::kDamaged) << "cut at " << length;
-  }
-  for (size_t at = 0; at < delta.size(); ++at) {
-    Bytes flipped = delta;
-    flipped[at] ^= 0x04;
-    Status status = Decode(flipped, old_file, new_file.size(), &out);
-    EXPECT_LE(out.size(), new_file.size()) << "flip at " << at;
-    if (status.ok()) {
-      EXPECT_EQ(out.size(), new_file.size()) << "flip at " << at;
+  const CompactStreams streams =
+      MatchCompact(old_file.data(), old_file.size(), new_file.data(), new_file.size());
+  for (Method method : {Method::kCompact, Method::kBlocks}) {
+    const Bytes delta = method == Method::kCompact
+                            ? Encode(old_file, new_file)
+                            : Delta(streams.control, streams.difference, streams.extra, method);
+    Bytes out;
+    Status status = Decode(delta, old_file, new_file.size(), &out, method);
+    ASSERT_TRUE(status.ok()) << status.message;
+    ASSERT_EQ(out, new_file);
+    for (size_t length = 0; length < delta.size(); ++length) {
+      status = Decode(Bytes(delta.begin(), delta.begin() + length), old_file, new_file.size(),
+                      &out, method);
+      EXPECT_EQ(status.fault, Fault::kDamaged) << "cut at " << length;
+    }
+    for (size_t at = 0; at < delta.size(); ++at) {
+      Bytes flipped = delta;
+      flipped[at] ^= 0x04;
+      status = Decode(flipped, old_file, new_file.size(), &out, method);
+      EXPECT_LE(out.size(), new_file.size()) << "flip at " << at;
+      if (status.ok()) {
+        EXPECT_EQ(out.size(), new_file.size()) << "flip at " << at;
+      }
     }
   }
 }

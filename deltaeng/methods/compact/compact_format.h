@@ -12,9 +12,14 @@ namespace compact {
 enum StreamIndex { kControl = 0, kDifference = 1, kExtra = 2, kStreams = 3 };
 
 constexpr size_t kHeaderSize = 48;
-// Integers of the control stream: at most 5 groups of 7 bits, below 2^32.
-constexpr int kMaxIntegerBytes = 5;
-constexpr uint64_t kIntegerLimit = uint64_t(1) << 32;
+// Integers of the control stream: at most 5 groups of 7 bits, below 2^32,
+// in method 1; at most 10 groups, below 2^63, in method 3 (blocks).
+struct IntegerBounds {
+  int max_bytes;
+  uint64_t limit;
+};
+constexpr IntegerBounds kIntegers32 = {5, uint64_t(1) << 32};
+constexpr IntegerBounds kIntegers63 = {10, uint64_t(1) << 63};
 
 struct Header {
   uint64_t unpacked[kStreams] = {};
@@ -31,8 +36,8 @@ struct Step {
   int64_t seek = 0;
 };
 
-// Appends |step| to a control stream; each value must be below
-// kIntegerLimit in size.
+// Appends |step| to a control stream; each value must be below the limit
+// of the delta's method.
 void PutStep(const Step& step, std::vector<uint8_t>* control);
 
 // The signed seek and the integer it is written as.

@@ -1,0 +1,95 @@
+#include "deltaeng/codec/lzma/block_stream_reader.h"
+
+#include <algorithm>
+#include <string>
+
+namespace deltaeng {
+namespace {
+
+Status Damaged(const std::string& what) {
+  return Status::Damaged("the compressed data is damaged: " + what);
+}
+
+}  // namespace
+
+BlockStreamReader::BlockStreamReader(Reader& packed, uint64_t unpacked)
+    : packed_(packed), unpacked_(unpacked) {}
+
+BlockStreamReader::~BlockStreamReader() {
+  lzma_.reset();  // before the slice it reads
+}
+
+Status BlockStreamReader::Start() {
+  return Status::Ok();
+}
+
+Status BlockStreamReader::EndBlock() {
+  Status status = lzma_ ? lzma_->Finish() : Status::Ok();
+  lzma_.reset();
+  slice_.reset();
+  return status;
+}
+
+Status BlockStreamReader::NextBlock() {
+  Status status = EndBlock();
+  if (!status.ok()) return status;
+  uint8_t bytes[blocks::kHeaderSize];
+  if (!RangeWithin(next_, sizeof bytes, packed_.Size()))
+    return Damaged("a block stream ends inside a block's header");
+  if (!packed_.ReadAt(next_, bytes, sizeof bytes))
+    return Status::ReadFailed("the patch file cannot be read");
+  block_ = blocks::DecodeBlockHeader(bytes);
+  block_start_ = next_ + sizeof bytes;
+  block_done_ = 0;
+  if (block_.kind != blocks::kStored && block_.kind != blocks::kLzma)
+    return Damaged("a block of an unknown kind");
+  if (block_.unpacked == 0 || block_.unpacked > blocks::kMaxBlock)
+    return Damaged("a block of a wrong length");
+  if (block_.unpacked > unpacked_ - produced_)
+    return Damaged("a block unpacks past the end of its stream");
+  if (block_.kind == blocks::kStored && block_.packed != block_.unpacked)
+    return Damaged("a stored block whose lengths differ");
+  if (!RangeWithin(block_start_, block_.packed, packed_.Size()))
+    return Damaged("a block runs past the end of its stream");
+  next_ = block_start_ + block_.packed;
+  if (block_.kind == blocks::kLzma) {
+    slice_ = std::make_unique<SliceReader>(packed_, block_start_, block_.packed);
+    lzma_ = std::make_unique<LzmaReader>(*slice_, block_.unpacked, blocks::kMaxDictionary);
+    return lzma_->Start();
+  }
+  return Status::Ok();
+}
+
+Status BlockStreamReader::Read(void* out, size_t size) {
+  if (size > left()) return Damaged("a stream has fewer bytes than the data needs");
+  uint8_t* p = static_cast<uint8_t*>(out);
+  while (size > 0) {
+    if (block_done_ == block_.unpacked) {
+      Status status = NextBlock();
+      if (!status.ok()) return status;
+    }
+    const uint32_t n = static_cast<uint32_t>(
+        std::min<uint64_t>(size, block_.unpacked - block_done_));
+    if (lzma_) {
+      Status status = lzma_->Read(p, n);
+      if (!status.ok()) return status;
+    } else if (!packed_.ReadAt(block_start_ + block_done_, p, n)) {
+      return Status::ReadFailed("the patch file cannot be read");
+    }
+    block_done_ += n;
+    produced_ += n;
+    p += n;
+    size -= n;
+  }
+  return Status::Ok();
+}
+
+Status BlockStreamReader::Finish() {
+  if (left() > 0) return Damaged("a stream ends early");
+  Status status = EndBlock();
+  if (!status.ok()) return status;
+  if (next_ != packed_.Size()) return Damaged("a block stream goes on past its data");
+  return Status::Ok();
+}
+
+}  // namespace deltaeng

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "deltaeng/codec/lzma/block_stream.h"
+#include "deltaeng/codec/lzma/block_stream_reader.h"
+#include "deltaeng/encode/block_stream_writer.h"
+#include "deltaeng/testing/test_data.h"
+
+namespace deltaeng {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Status Unpack(const Bytes& packed, uint64_t size, Bytes* out, size_t piece = 100000) {
+  MemoryReader in(packed);
+  BlockStreamReader reader(in, size);
+  Status status = reader.Start();
+  out->clear();
+  while (status.ok() && reader.left() > 0) {
+    Bytes part(std::min<uint64_t>(piece, reader.left()));
+    status = reader.Read(part.data(), part.size());
+    if (status.ok()) out->insert(out->end(), part.begin(), part.end());
+  }
+  return status.ok() ? reader.Finish() : status;
+}
+
+// A block written by hand: of |kind|, with these lengths and bytes.
+Bytes Block(uint8_t kind, uint32_t unpacked, const Bytes& bytes) {
+  blocks::BlockHeader header;
+  header.kind = kind;
+  header.unpacked = unpacked;
+  header.packed = static_cast<uint32_t>(bytes.size());
+  Bytes out(blocks::kHeaderSize);
+  blocks::EncodeBlockHeader(header, out.data());
+  out.insert(out.end(), bytes.begin(), bytes.end());
+  return out;
+}
+
+Bytes Lzma(const Bytes& data) {
+  Bytes packed;
+  EXPECT_TRUE(PackLzma(data.data(), data.size(), 1u << 16, &packed));
+  return packed;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+TEST(BlockStream, StoresWhatLzmaCannotShrinkAndPacksTheRest) {
+  // Two full blocks and a short one: random bytes, then text-like ones.
+  Bytes data = RandomBytes(blocks::kMaxBlock, 1);
+  const Bytes text = CodeLike(blocks::kMaxBlock + 1000, 0, 2);
+  data.insert(data.end(), text.begin(), text.end());
+  Bytes packed;
+  ASSERT_TRUE(PackBlocks(data.data(), data.size(), kLzmaModelGeneral, &packed));
+  const blocks::BlockHeader first = blocks::DecodeBlockHeader(packed.data());
+  EXPECT_EQ(first.kind, blocks::kStored);
+  EXPECT_EQ(first.unpacked, blocks::kMaxBlock);
+  EXPECT_EQ(first.packed, blocks::kMaxBlock);
+  const blocks::BlockHeader second =
+      blocks::DecodeBlockHeader(packed.data() + blocks::kHeaderSize + first.packed);
+  EXPECT_EQ(second.kind, blocks::kLzma);
+  EXPECT_LT(second.packed, blocks::kMaxBlock / 2);
+  Bytes out;
+  Status status = Unpack(packed, data.size(), &out, 1 << 20);
+  ASSERT_TRUE(status.ok()) << status.message;
+  EXPECT_TRUE(out == data);
+
+  // The same on several threads: the same bytes.
+  Bytes side_by_side;
+  ASSERT_TRUE(PackBlocks(data.data(), data.size(), kLzmaModelGeneral, &side_by_side,
+                         [](size_t count, const std::function<void(size_t)>& task) {
+                           for (size_t i = count; i-- > 0;) task(i);
+                         }));
+  EXPECT_TRUE(side_by_side == packed);
+  Bytes none;
+  ASSERT_TRUE(PackBlocks(nullptr, 0, kLzmaModelGeneral, &none));
+  EXPECT_TRUE(none.empty());
+}
+
+TEST(BlockStream, RefusesBlocksThatDoNotFit) {
+  const Bytes abc = {'a', 'b', 'c'};
+  const Bytes good = Join({Block(blocks::kStored, 3, abc), Block(blocks::kLzma, 3, Lzma(abc))});
+  Bytes out;
+  Status status = Unpack(good, 6, &out, 2);
+  ASSERT_TRUE(status.ok()) << status.message;
+  EXPECT_EQ(out, (Bytes{'a', 'b', 'c', 'a', 'b', 'c'}));
+  const struct {
+    const char* name;
+    Bytes stream;
+    uint64_t size;
+    const char* message;
+  } cases[] = {
+      {"unknown kind", Block(2, 3, abc), 3, "unknown kind"},
+      {"empty block", Join({Block(blocks::kStored, 0, {}), Block(blocks::kStored, 3, abc)}), 3,
+       "wrong length"},
+      {"block above 4 MiB", Block(blocks::kStored, blocks::kMaxBlock + 1, abc), 3,
+       "wrong length"},
+      {"stored lengths differ", Block(blocks::kStored, 2, abc), 2, "lengths differ"},
+      {"past the stream's size", good, 5, "unpacks past the end"},
+      {"short of the stream's size", good, 7, "ends inside a block's header"},
+      {"no blocks for bytes", {}, 1, "ends inside a block's header"},
+      {"blocks for no bytes", Block(blocks::kStored, 3, abc), 0, "goes on past its data"},
+      {"bytes after the blocks", Join({good, Bytes{0}}), 6, "goes on past its data"},
+      {"block past the end", Bytes(good.begin(), good.end() - 1), 6, "runs past the end"},
+      {"LZMA block of other length", Block(blocks::kLzma, 4, Lzma(abc)), 4, "damaged"},
+  };
+  for (const auto& c : cases) {
+    status = Unpack(c.stream, c.size, &out);
+    EXPECT_EQ(status.fault, Fault::kDamaged) << c.name;
+    EXPECT_NE(status.message.find(c.message), std::string::npos) << c.name << ": "
+                                                                 << status.message;
+    EXPECT_LE(out.size(), c.size) << c.name;
+  }
+}
+
+TEST(BlockStream, SurvivesEveryCutAndFlippedByte) {
+  const Bytes text = CodeLike(3000, 0, 3);
+  const Bytes random = RandomBytes(500, 4);
+  const Bytes stream =
+      Join({Block(blocks::kLzma, 3000, Lzma(text)), Block(blocks::kStored, 500, random)});
+  const Bytes data = Join({text, random});
+  Bytes out;
+  for (size_t length = 0; length < stream.size(); ++length) {
+    Status status = Unpack(Bytes(stream.begin(), stream.begin() + length), data.size(), &out);
+    EXPECT_EQ(status.fault, Fault::kDamaged) << "cut at " << length;
+  }
+  for (size_t at = 0; at < stream.size(); ++at) {
+    Bytes flipped = stream;
+    flipped[at] ^= 0x10;
+    Status status = Unpack(flipped, data.size(), &out);
+    EXPECT_LE(out.size(), data.size()) << "flip at " << at;
+    // Stored bytes change without notice: the entry's hash catches that.
+    if (status.ok()) {
+      EXPECT_EQ(out.size(), data.size()) << "flip at " << at;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace deltaeng
