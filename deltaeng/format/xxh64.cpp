@@ -15,10 +15,12 @@ uint64_t RotateLeft(uint64_t value, int bits) {
   return (value << bits) | (value >> (64 - bits));
 }
 
+// Written out byte by byte, so that the compiler makes it one load.
 uint64_t Load64(const uint8_t* p) {
-  uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | p[i];
-  return value;
+  return static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[1]) << 8 |
+         static_cast<uint64_t>(p[2]) << 16 | static_cast<uint64_t>(p[3]) << 24 |
+         static_cast<uint64_t>(p[4]) << 32 | static_cast<uint64_t>(p[5]) << 40 |
+         static_cast<uint64_t>(p[6]) << 48 | static_cast<uint64_t>(p[7]) << 56;
 }
 
 uint32_t Load32(const uint8_t* p) {
@@ -56,7 +58,16 @@ void Xxh64::Update(const void* data, size_t size) {
     Stripe(lanes_, pending_);
     pending_size_ = 0;
   }
-  for (; size >= 32; p += 32, size -= 32) Stripe(lanes_, p);
+  // The lanes in registers: through memory, every stripe would wait for
+  // the stores of the one before.
+  uint64_t v0 = lanes_[0], v1 = lanes_[1], v2 = lanes_[2], v3 = lanes_[3];
+  for (; size >= 32; p += 32, size -= 32) {
+    v0 = Round(v0, Load64(p));
+    v1 = Round(v1, Load64(p + 8));
+    v2 = Round(v2, Load64(p + 16));
+    v3 = Round(v3, Load64(p + 24));
+  }
+  lanes_[0] = v0, lanes_[1] = v1, lanes_[2] = v2, lanes_[3] = v3;
   std::memcpy(pending_, p, size);
   pending_size_ = size;
 }
