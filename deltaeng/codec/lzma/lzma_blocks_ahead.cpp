@@ -68,13 +68,17 @@ struct LzmaBlocksAhead::Job {
   bool done = false;
   Status status;
 
+  // Unpacks, outside the lock.
   void Run() {
     status = UnpackWhole(in.data(), packed, out.data(), unpacked);
     in = ReusedBytes();
-    if (held >= packed) {
-      held_ahead -= packed;
-      held -= packed;
-    }
+  }
+  // Under the lock, once Run is done: the packed bytes are held no more.
+  void Finished() {
+    const size_t freed = std::min<size_t>(held, packed);
+    held_ahead -= freed;
+    held -= freed;
+    done = true;
   }
   ~Job() { held_ahead -= held; }
 };
@@ -136,7 +140,7 @@ void LzmaBlocksAhead::Work() {
     lock.unlock();
     job->Run();
     lock.lock();
-    job->done = true;
+    job->Finished();
     changed_.notify_all();
   }
 }
@@ -193,6 +197,9 @@ Status LzmaBlocksAhead::Begin(uint64_t offset, uint32_t packed, uint32_t unpacke
         ahead_.front()->packed == packed && ahead_.front()->unpacked == unpacked) {
       current_ = std::move(ahead_.front());
       ahead_.pop_front();
+      // No longer ahead: the block being read is held outside the budget.
+      held_ahead -= current_->held;
+      current_->held = 0;
     }
   }
   if (!current_) {
@@ -216,7 +223,7 @@ Status LzmaBlocksAhead::Read(void* out, size_t size) {
     lock.unlock();
     current_->Run();
     lock.lock();
-    current_->done = true;
+    current_->Finished();
   }
   changed_.wait(lock, [this] { return current_->done; });
   lock.unlock();
