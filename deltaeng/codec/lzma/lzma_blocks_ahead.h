@@ -30,7 +30,7 @@ class LzmaBlocksAhead {
  public:
   // At most this many bytes, packed and unpacked, of blocks ahead of the
   // ones being read, for all streams together.
-  static constexpr size_t kAheadBudget = 8u << 20;
+  static constexpr size_t kAheadBudget = 12u << 20;
   // Blocks that unpack to less, and pack to less than kThreadFromPacked,
   // are not worth a thread.
   static constexpr uint32_t kThreadFromUnpacked = 1u << 20;
