@@ -148,14 +148,16 @@ Bytes ManyLzmaBlocks(int count, Bytes* data) {
 }
 
 TEST(BlockStream, UnpacksTheLzmaBlocksAheadWithinTheirBudget) {
+  // More blocks than the budget holds.
+  const int count = int(LzmaBlocksAhead::kAheadBudget / LzmaBlocksAhead::kThreadFromUnpacked) + 4;
   Bytes data;
-  const Bytes stream = ManyLzmaBlocks(12, &data);
+  const Bytes stream = ManyLzmaBlocks(count, &data);
   ReachReader in(stream);
   BlockStreamReader reader(in, data.size());
   ASSERT_TRUE(reader.Start().ok());
   Bytes first(10);
   ASSERT_TRUE(reader.Read(first.data(), first.size()).ok());
-  EXPECT_GT(in.reach, stream.size() / 12 * 3) << "the blocks after the first are read ahead";
+  EXPECT_GT(in.reach, stream.size() / count * 3) << "the blocks after the first are read ahead";
   EXPECT_LT(in.reach, stream.size()) << "the budget holds them back";
   EXPECT_LE(LzmaBlocksAhead::HeldAhead(), LzmaBlocksAhead::kAheadBudget);
 
