@@ -36,13 +36,14 @@ size_t OperandAt(const uint8_t* p, bool wide) {
 }
 
 // The bytes of the word at |p| where a reference may start: a call or a
-// jump, the first byte of a conditional jump, or in 64-bit code a byte
-// followed by a ModRM byte of mod 00 and r/m 101 (which reads the byte
-// after the word too).
+// jump, a conditional jump (0x0F, 0x80 to 0x8F), or in 64-bit code a byte
+// followed by a ModRM byte of mod 00 and r/m 101. Reads the byte after
+// the word too.
 uint64_t MayStartReference(const uint8_t* p, bool wide) {
-  const uint64_t word = LoadWord(p);
-  uint64_t marks = CallOrJumpBytes(word) | BytesEqual(word, 0x0F);
-  if (wide) marks |= BytesEqual(LoadWord(p + 1) & (kEachByte * 0xC7), 0x05);
+  const uint64_t word = LoadWord(p), next = LoadWord(p + 1);
+  uint64_t marks = CallOrJumpBytes(word) |
+                   (BytesEqual(word, 0x0F) & BytesEqual(next & (kEachByte * 0xF0), 0x80));
+  if (wide) marks |= BytesEqual(next & (kEachByte * 0xC7), 0x05);
   return marks;
 }
 
@@ -85,7 +86,7 @@ void Scan(const ReferenceMap& map, const AddressedCode& c, uint64_t base, uint8_
   const bool wide = map.wide;
   Moves from_moves(map.stretches), to_moves(map.stretches);
   for (size_t at = 0; size - at >= 6;) {
-    at = NextMarked(piece, at, size, wide ? 9 : 8,
+    at = NextMarked(piece, at, size, 9,
                     [wide](const uint8_t* p) { return MayStartReference(p, wide); });
     if (size - at < 6) break;
     uint8_t* p = piece + at;
