@@ -143,5 +143,28 @@ TEST(CachedReader, ShowsTheSourceAsItsFilterChangesEachBlock) {
             Bytes(filtered.begin() + kBlock - 50, filtered.begin() + kBlock + 150));
 }
 
+TEST(CachedReader, AReadGoingOnFromBlockToBlockIsFilteredAhead) {
+  const Bytes source = RandomBytes(40 * kBlock + 123, 8);
+  Bytes filtered = source;
+  OffsetFilter filter;
+  for (size_t at = 0; at < source.size(); at += kBlock)
+    filter.Filter(at, filtered.data() + at, std::min(kBlock, source.size() - at));
+  CountingReader base(source);
+  CachedReader cached(base, &filter);
+  EXPECT_EQ(Read(cached, kBlock - 1, 2), Bytes(filtered.begin() + kBlock - 1,
+                                               filtered.begin() + kBlock + 1));
+  EXPECT_EQ(cached.loads(), 2 + CachedReader::kFilteredAhead) << "block 1 follows block 0";
+  // Pieces that cross blocks, in order, and some scattered ones between.
+  TestRandom random(9);
+  for (uint64_t at = kBlock + 1; at < source.size();) {
+    const size_t size = std::min<size_t>(1 + random.Below(3 * kBlock / 2), source.size() - at);
+    ASSERT_EQ(Read(cached, at, size), Bytes(filtered.begin() + at, filtered.begin() + at + size));
+    const uint64_t scattered = random.Below(source.size() - 10);
+    ASSERT_EQ(Read(cached, scattered, 10),
+              Bytes(filtered.begin() + scattered, filtered.begin() + scattered + 10));
+    at += size;
+  }
+}
+
 }  // namespace
 }  // namespace deltaeng
