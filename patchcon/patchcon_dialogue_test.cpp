@@ -232,10 +232,10 @@ TEST_F(DialogueTest, TextsGoToStandardOutputAsTheyStand) {
 TEST_F(DialogueTest, PassingLinesStayOutOfARedirectedOutput) {
   const Outcome outcome = Run(
       "2 text Building a\\n\n2 text   40%\\r\n2 text  100%\\r\n"
-      "27 fileline a|b|R\n2 text 50% of a\\r\\n\n",
+      "27 fileline a|b|R\n2 text 50%\\rof a\\n\n",
       "");
   EXPECT_EQ(0u, outcome.exit_code);
-  EXPECT_EQ("Building a\na -> b (sRb)\n50% of a\n", outcome.output)
+  EXPECT_EQ("Building a\na -> b (sRb)\n50%\rof a\n", outcome.output)
       << "a text with a line feed is no passing line";
 }
 
