@@ -22,7 +22,7 @@ class CachedReader::Ahead {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
     }
-    changed_.notify_all();
+    work_.notify_all();
     for (std::thread& thread : threads_) thread.join();
   }
 
@@ -41,13 +41,13 @@ class CachedReader::Ahead {
   void Hand(Slot* slot) {
     std::lock_guard<std::mutex> lock(mutex_);
     waiting_.push_back(slot);
-    changed_.notify_all();
+    work_.notify_one();
   }
 
   // Until |slot| is filtered.
   void Wait(const Slot* slot) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return filtered_.count(slot) != 0; });
+    done_.wait(lock, [&] { return filtered_.count(slot) != 0; });
     filtered_.erase(slot);
   }
 
@@ -55,7 +55,7 @@ class CachedReader::Ahead {
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
+      work_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
       if (waiting_.empty()) return;
       Slot* slot = waiting_.front();
       waiting_.pop_front();
@@ -63,13 +63,14 @@ class CachedReader::Ahead {
       filter_.Filter(slot->block * kBlockSize, slot->bytes.data(), slot->size);
       lock.lock();
       filtered_.insert(slot);
-      changed_.notify_all();
+      done_.notify_all();
     }
   }
 
   const BlockFilter& filter_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable work_;  // for the threads: a slot waits, or the end
+  std::condition_variable done_;  // for the caller: a slot is filtered
   std::deque<Slot*> waiting_;
   std::set<const Slot*> filtered_;
   bool stop_ = false;

@@ -92,7 +92,7 @@ LzmaBlocksAhead::~LzmaBlocksAhead() {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
-  changed_.notify_all();
+  work_.notify_all();
   for (std::thread& worker : workers_) worker.join();
 }
 
@@ -126,13 +126,13 @@ void LzmaBlocksAhead::Submit(Job* job) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (workers_.empty()) return;
   waiting_.push_back(job);
-  changed_.notify_all();
+  work_.notify_one();
 }
 
 void LzmaBlocksAhead::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
+    work_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
     if (stop_) return;
     Job* job = waiting_.front();
     waiting_.pop_front();
@@ -141,14 +141,14 @@ void LzmaBlocksAhead::Work() {
     job->Run();
     lock.lock();
     job->Finished();
-    changed_.notify_all();
+    done_.notify_all();
   }
 }
 
 void LzmaBlocksAhead::DropJobs() {
   std::unique_lock<std::mutex> lock(mutex_);
   waiting_.clear();
-  changed_.wait(lock, [this] {
+  done_.wait(lock, [this] {
     return std::all_of(ahead_.begin(), ahead_.end(),
                        [](const std::unique_ptr<Job>& job) { return !job->taken || job->done; });
   });
@@ -225,7 +225,7 @@ Status LzmaBlocksAhead::Read(void* out, size_t size) {
     lock.lock();
     current_->Finished();
   }
-  changed_.wait(lock, [this] { return current_->done; });
+  done_.wait(lock, [this] { return current_->done; });
   lock.unlock();
   if (!current_->status.ok()) return current_->status;
   std::memcpy(out, current_->out.data() + read_, size);

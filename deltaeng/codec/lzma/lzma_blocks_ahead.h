@@ -65,7 +65,8 @@ class LzmaBlocksAhead {
   std::unique_ptr<Job> current_;
   size_t read_ = 0;  // bytes of the current block read
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable work_;  // for the workers: a job waits, or the end
+  std::condition_variable done_;  // for the caller: a job is done
   std::deque<std::unique_ptr<Job>> ahead_;  // in the stream's order
   std::deque<Job*> waiting_;                // for a worker
   std::vector<std::thread> workers_;
