@@ -149,7 +149,7 @@ Bytes ManyLzmaBlocks(int count, Bytes* data) {
 
 TEST(BlockStream, UnpacksTheLzmaBlocksAheadWithinTheirBudget) {
   // More blocks than the budget holds.
-  const int count = int(LzmaBlocksAhead::kAheadBudget / LzmaBlocksAhead::kThreadFromUnpacked) + 4;
+  const int count = int(LzmaBlocksAhead::kBudget / LzmaBlocksAhead::kThreadFromUnpacked) + 4;
   Bytes data;
   const Bytes stream = ManyLzmaBlocks(count, &data);
   ReachReader in(stream);
@@ -159,14 +159,17 @@ TEST(BlockStream, UnpacksTheLzmaBlocksAheadWithinTheirBudget) {
   ASSERT_TRUE(reader.Read(first.data(), first.size()).ok());
   EXPECT_GT(in.reach, stream.size() / count * 3) << "the blocks after the first are read ahead";
   EXPECT_LT(in.reach, stream.size()) << "the budget holds them back";
-  EXPECT_LE(LzmaBlocksAhead::HeldAhead(), LzmaBlocksAhead::kAheadBudget);
+  EXPECT_LE(LzmaBlocksAhead::Held(), LzmaBlocksAhead::kBudget);
 
-  // A second stream read at the same time shares the budget.
+  // A second stream read at the same time shares the budget: it reads its
+  // first block, and none ahead.
   ReachReader other_in(stream);
   BlockStreamReader other(other_in, data.size());
   ASSERT_TRUE(other.Start().ok());
   ASSERT_TRUE(other.Read(first.data(), first.size()).ok());
-  EXPECT_LE(LzmaBlocksAhead::HeldAhead(), LzmaBlocksAhead::kAheadBudget);
+  EXPECT_LE(LzmaBlocksAhead::Held(), LzmaBlocksAhead::kBudget + data.size() / count +
+                                        stream.size() / count);
+  EXPECT_LE(other_in.reach, stream.size() / count + blocks::kHeaderSize);
 
   Bytes rest(data.size() - first.size());
   for (size_t at = 0; at < rest.size(); at += 77777)

@@ -15,8 +15,8 @@ namespace {
 
 constexpr size_t kMaxWorkers = 3;
 
-// Bytes held ahead by every stream's blocks, against kAheadBudget.
-std::atomic<size_t> held_ahead{0};
+// Bytes held by every stream's blocks, against kBudget.
+std::atomic<size_t> held{0};
 
 Status Damaged(const std::string& what) {
   return Status::Damaged("the compressed data is damaged: " + what);
@@ -63,7 +63,7 @@ struct LzmaBlocksAhead::Job {
   uint64_t offset = 0;
   uint32_t packed = 0, unpacked = 0;
   ReusedBytes in, out;
-  size_t held = 0;     // of held_ahead
+  size_t holds = 0;    // of |held|
   bool taken = false;  // by a worker or the caller, to unpack
   bool done = false;
   Status status;
@@ -75,17 +75,17 @@ struct LzmaBlocksAhead::Job {
   }
   // Under the lock, once Run is done: the packed bytes are held no more.
   void Finished() {
-    const size_t freed = std::min<size_t>(held, packed);
-    held_ahead -= freed;
+    const size_t freed = std::min<size_t>(holds, packed);
     held -= freed;
+    holds -= freed;
     done = true;
   }
-  ~Job() { held_ahead -= held; }
+  ~Job() { held -= holds; }
 };
 
 LzmaBlocksAhead::LzmaBlocksAhead(Reader& stream) : stream_(stream) {}
 
-size_t LzmaBlocksAhead::HeldAhead() { return held_ahead; }
+size_t LzmaBlocksAhead::Held() { return held; }
 
 LzmaBlocksAhead::~LzmaBlocksAhead() {
   {
@@ -105,6 +105,8 @@ std::unique_ptr<LzmaBlocksAhead::Job> LzmaBlocksAhead::MakeJob(uint64_t offset, 
   job->unpacked = unpacked;
   job->in = ReusedBytes(packed);
   job->out = ReusedBytes(unpacked);
+  job->holds = size_t(packed) + unpacked;
+  held += job->holds;
   if (!stream_.ReadAt(offset, job->in.data(), packed)) {
     *status = Status::ReadFailed("the patch file cannot be read");
     return nullptr;
@@ -168,13 +170,11 @@ void LzmaBlocksAhead::LookAhead() {
       return;
     if (header.kind == blocks::kLzma) {
       const size_t need = size_t(header.packed) + header.unpacked;
-      if (!WorthAThread(header.packed, header.unpacked) || held_ahead + need > kAheadBudget)
+      if (!WorthAThread(header.packed, header.unpacked) || held + need > kBudget)
         return;
       Status status;
       std::unique_ptr<Job> job = MakeJob(start, header.packed, header.unpacked, &status);
       if (!job) return;
-      held_ahead += need;
-      job->held = need;
       Job* ahead = job.get();
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -197,9 +197,6 @@ Status LzmaBlocksAhead::Begin(uint64_t offset, uint32_t packed, uint32_t unpacke
         ahead_.front()->packed == packed && ahead_.front()->unpacked == unpacked) {
       current_ = std::move(ahead_.front());
       ahead_.pop_front();
-      // No longer ahead: the block being read is held outside the budget.
-      held_ahead -= current_->held;
-      current_->held = 0;
     }
   }
   if (!current_) {

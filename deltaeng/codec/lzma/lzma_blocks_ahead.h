@@ -3,8 +3,8 @@
 // follow the block being read on worker threads ahead of it, so that a
 // stream of many blocks unpacks on several cores while the caller copies,
 // reads the old file and writes. Only the caller's thread reads the
-// stream: it looks ahead through the headers as far as the bytes that all
-// readers may hold ahead (kAheadBudget) allow, reads the packed bytes of
+// stream: it looks ahead through the headers as far as the bytes that the
+// blocks of all readers may hold (kBudget) allow, reads the packed bytes of
 // the LZMA blocks it finds and hands them to the workers. A header that
 // does not make sense is not looked past: the caller reaches it in order
 // and its reader says what is wrong. Small blocks are unpacked by the
@@ -28,9 +28,10 @@ namespace deltaeng {
 
 class LzmaBlocksAhead {
  public:
-  // At most this many bytes, packed and unpacked, of blocks ahead of the
-  // ones being read, for all streams together.
-  static constexpr size_t kAheadBudget = 12u << 20;
+  // The bytes, packed and unpacked, that the blocks of all streams may
+  // hold together, those being read and those ahead: a block is unpacked
+  // ahead only within it, the one being read in any case.
+  static constexpr size_t kBudget = 16u << 20;
   // Blocks that unpack to less, and pack to less than kThreadFromPacked,
   // are not worth a thread.
   static constexpr uint32_t kThreadFromUnpacked = 1u << 20;
@@ -48,8 +49,8 @@ class LzmaBlocksAhead {
   // The next |size| bytes of the block begun, within its length.
   Status Read(void* out, size_t size);
 
-  // The bytes that all readers hold ahead now.
-  static size_t HeldAhead();
+  // The bytes that the blocks of all readers hold now.
+  static size_t Held();
 
  private:
   struct Job;
