@@ -255,6 +255,16 @@ TEST_F(DialogueTest, TextsGoToStandardOutputAsTheyStand) {
       outcome.answers);
 }
 
+TEST_F(DialogueTest, PassingLinesStayOutOfARedirectedOutput) {
+  const Outcome outcome = Run(
+      "2 text Building a\\n\n2 text   40%\\r\n2 text  100%\\r\n"
+      "27 fileline a|b|R\n2 text 50%\\rof a\\n\n",
+      "");
+  EXPECT_EQ(0u, outcome.exit_code);
+  EXPECT_EQ("Building a\na -> b (sRb)\n50%\rof a\n", outcome.output)
+      << "a text with a line feed is no passing line";
+}
+
 TEST_F(DialogueTest, PromptsAreAnsweredFromStandardInput) {
   fs::create_directories(sandbox_ / "Patches");
   WriteWhole(Path("file.bin"), "patch");
@@ -498,6 +508,33 @@ TEST_F(ConsoleDialogueTest, OutputOnTheConsoleIsNotRedirected) {
   EXPECT_EQ(std::string("N1\n") + kTerminated, outcome.screen);
   EXPECT_EQ(std::string(kPasswordPrompt) + kMissingPatchFilePrompt,
             outcome.error);
+}
+
+// Each passing line takes the place of the last; the line is blanked
+// before the next text, so that a shorter file line shows as it is.
+TEST_F(ConsoleDialogueTest, PassingLinesTakeEachOthersPlaceOnTheConsole) {
+  const std::string script =
+      "2 text Building a\\n\n2 text    9% of a long name\\r\n2 text   10%\\r\n"
+      "27 fileline a|b|R\n2 text   50%\\r\n15 none\n";
+  const std::string blank(5, ' ');
+  const std::string first = "Building a\n   9% of a long name\r  10%" + std::string(15, ' ') +
+                            "\r" + blank + "\r";
+  const std::string last = "  50%\r" + blank + "\r";
+  ConsoleChild::Options options = Play(script, "pw\n");
+  options.output_file.clear();  // standard output is the console
+  ConsoleChild child;
+  START_ON_CONSOLE(child, options);
+  Outcome outcome = Finish(child);
+  EXPECT_EQ(0u, outcome.exit_code);
+  EXPECT_EQ(first + "a -> b (sRb)\n" + last, outcome.screen);
+  EXPECT_EQ(kPasswordPrompt, outcome.error);
+
+  // Redirected, they go to the console's screen alone.
+  ConsoleChild redirected;
+  START_ON_CONSOLE(redirected, Play(script, "pw\n"));
+  outcome = Finish(redirected);
+  EXPECT_EQ(first + last, outcome.screen);
+  EXPECT_EQ(std::string("Building a\na -> b (sRb)\n") + kPasswordPrompt, outcome.output);
 }
 
 TEST_F(ConsoleDialogueTest, TheKeyPromptWaitsForOneKeyEach) {

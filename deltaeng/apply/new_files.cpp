@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "deltaeng/apply/build_progress.h"
 #include "deltaeng/apply/install_files.h"
 #include "deltaeng/apply/seam_files.h"
 #include "deltaeng/decode/entry_data.h"
@@ -87,17 +88,18 @@ EngineResult BuildOne(Transaction& t, Plan& p, std::set<std::string>* folders_pr
   p.built = true;
   const PatchEntry& e = *p.entry;
   SliceReader data(*p.patch->file, e.data_offset, e.data_size);
+  ProgressWriter progress(*out, e.new_size, t.dialogue);
   Status status;
   if (e.operation == Operation::kDelta) {
     std::unique_ptr<SeamFileReader> old_file = SeamFileReader::Open(p.target, &error);
     if (!old_file) {
       status = Status::ReadFailed(p.target + " cannot be read" + platform::ErrorSuffix(error));
     } else {
-      status = DecodeEntryData(e, data, *old_file, *out);
+      status = DecodeEntryData(e, data, *old_file, progress);
     }
   } else {
     MemoryReader no_old_file(nullptr, 0);
-    status = DecodeEntryData(e, data, no_old_file, *out);
+    status = DecodeEntryData(e, data, no_old_file, progress);
   }
   // Flushed with all the others before any of them takes its place.
   const bool closed = out->CloseUnflushed();
