@@ -434,7 +434,7 @@ TEST_F(EndToEnd, PatchconPatchesFilesManyTimesLargerThanItsMemory) {
   blocks.path = "blocks.dat";
   blocks.method = Method::kBlocks;
   table.entries = {changed, added, blocks};
-  const uint64_t start = DataAreaStart(table, kPatchVersionBlocks);
+  const uint64_t start = DataAreaStart(table, kPatchVersion);
   const uint64_t block_stream_size = kSize + kSize / kWindow * 9;  // a header for each 4 MiB
   table.entries[0].data_offset = start;
   table.entries[0].data_size = delta.size();
@@ -444,7 +444,7 @@ TEST_F(EndToEnd, PatchconPatchesFilesManyTimesLargerThanItsMemory) {
   table.entries[2].data_size = block_stream_size;
   {
     std::ofstream patch(folder_ / "update.pat", std::ios::binary);
-    patch << EncodePatchHead(table, kPatchVersionBlocks) << delta;
+    patch << EncodePatchHead(table, kPatchVersion) << delta;
     // The added zeros; then stored blocks of zeros, each behind its header:
     // kind 0, unpacked and packed length 4 MiB.
     for (uint64_t at = 0; at < kSize; at += kWindow) {
