@@ -6,7 +6,7 @@
 # end with the same exit code, the same message boxes, the same output of
 # patchcon, the same files (names, bytes and read-only marks) and the same
 # registry values, read back with Wine's reg command in both prefixes; a
-# second run of each must refuse the updated game in the same way. Some
+# second run of each, on the updated game, must end in the same way. Some
 # cases run the packages from folders whose paths hold blanks, or with the
 # script saved with LF line ends.
 #
@@ -193,8 +193,8 @@ while IFS='|' read -r variant language sku folder packages; do
     tr -d '\r' <"$here_now/windows.out$run" >"$here_now/windows.lines$run"
     compare "patchcon's output of run $run" "$here_now/linux.out$run" "$here_now/windows.lines$run"
   done
-  [[ $(cat "$here_now/linux.code1") == 0 && $(cat "$here_now/linux.code2") == 2 ]] ||
-    fail "$variant: exit codes $(cat "$here_now/linux.code1") and $(cat "$here_now/linux.code2"), expected 0, then 2"
+  [[ $(cat "$here_now/linux.code1") == 0 && $(cat "$here_now/linux.code2") == 0 ]] ||
+    fail "$variant: exit codes $(cat "$here_now/linux.code1") and $(cat "$here_now/linux.code2"), expected 0, then 0"
 
   for side in linux windows; do
     prefix=$here_now/$side

@@ -159,12 +159,13 @@ ANSWERS='y\ny\n' EDIT="s/^\[execorstop\] 'patchcon program.patch data.patch \"%%
 compare chinese Qorvanel 0 --language TraditionalChinese --sku 6 --folder Qorvanel
 compare english Brightvale 0
 
-# The English game is 1.2 now: the plan stops at the version test.
+# The English game is 1.2 now, which the update may run on again: the
+# plan passes the version tests and stops at the question, answered No.
 (cd "$package" && "$updatecheck" --preview "$prefix" --answer no) \
   >"$sandbox/plan.no" 2>&1 </dev/null
 status=$?
 [[ $status -eq 2 ]] || fail "preview on 1.2: exit code $status, expected 2"
-grep -qx 'The update stops at line 24 \[genericversionquitifnotequal\].' "$sandbox/plan.no" ||
+grep -qx 'The update stops at line [0-9]* \[begin\]\.' "$sandbox/plan.no" ||
   fail "preview on 1.2: $(tail -3 "$sandbox/plan.no")"
 
 # A read-only file of the game: one that the update deletes ends the plan
