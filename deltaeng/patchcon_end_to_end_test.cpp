@@ -321,11 +321,11 @@ TEST_F(EndToEnd, PatchconRefusesADiskWithoutRoomForTheNewVersions) {
 
 TEST_F(EndToEnd, PatchbuildExplainsItself) {
   EXPECT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --help"), 0);
-  EXPECT_EQ(Text("out").rfind("Usage: patchbuild [OPTIONS] OLD NEW PATCH\n", 0), 0u) << Text("out");
+  EXPECT_EQ(Text("out").rfind("Usage: patchbuild [OPTIONS] OLD... NEW PATCH\n", 0), 0u) << Text("out");
   EXPECT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " old new"), 2);
   EXPECT_EQ(Text("err").rfind("patchbuild: give OLD, NEW and PATCH\n", 0), 0u) << Text("err");
   EXPECT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --product P old new\\\\Game.exe x.pat"), 1);
-  EXPECT_EQ(Text("err"), "patchbuild: the old and the new version must both be folders or both files\n");
+  EXPECT_EQ(Text("err"), "patchbuild: the old and the new versions must all be folders or all files\n");
   EXPECT_FALSE(fs::exists(folder_ / "x.pat"));
   for (const char* threads : {"0", "", "x", "2x", "-1", "257"}) {
     EXPECT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --threads=" + threads +
