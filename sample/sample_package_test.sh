@@ -22,12 +22,13 @@ source "$here/../testing/e2e.sh"
 
 readonly key='SOFTWARE\Sample Maker\Brightvale'
 
-# install NAME [install-sample-game options]: a fresh prefix with the game.
+# install NAME [install-sample-game options]: a fresh prefix with the game,
+# version 1.1 (1.0 with installed=installed-1.0 and --version 1.0).
 install() {
   local name=$1
   shift
   prefix=$sandbox/$name
-  "$here/install-sample-game" "$@" "$game/installed" "$prefix" ||
+  "$here/install-sample-game" "$@" "$game/${installed:-installed}" "$prefix" ||
     fail "$name: the game was not installed"
 }
 
@@ -151,6 +152,27 @@ expect_run "second run" 2 "[warning] Game Update
 This update is not for the version of your game."
 unchanged "second run" Brightvale
 
+# --- Version 1.0: the same two patches bring it to 1.2, and a 1.1 game
+# with the main program of 1.0, file by file. ---
+installed=installed-1.0 install older --version 1.0
+run y
+expect_run "version 1.0" 0 "$(question "Game Update" \
+  'This will update your game. Continue?' y)
+[none] Game Update
+The update is complete."
+expect_game "version 1.0" Brightvale English yes
+expect_registry "version 1.0" \
+  $'"Install Dir"\t"C:\\\\Program Files\\\\Brightvale"' $'"Language"\t"USEnglish"' \
+  $'"Patch Level"\t"7"' $'"SKU"\tdword:00000001' $'"Version"\t"1.2"' \
+  $'"Updated From"\t"1.0"' $'"Last Update"\t"Brightvale 1.2 Update"'
+grep -q '^Patch complete: 3 changed, 1 added, 1 deleted' "$sandbox/out" ||
+  fail "version 1.0: patchcon did not report the program and data patches"
+install mixed
+cp "$game/program-1.0/Brightvale.exe" "$(game_folder Brightvale)/Brightvale.exe"
+run y
+[[ $status -eq 0 ]] || fail "1.1 with the program of 1.0: exit code $status"
+expect_game "1.1 with the program of 1.0" Brightvale English yes
+
 # --- The package unpacked where users put it, in a folder whose path
 # holds blanks; and its script saved with LF line ends. ---
 while IFS='|' read -r what folder convert; do
@@ -189,7 +211,7 @@ expect_run "game running" 2 "$(question "Game Update" \
 A file of the game cannot be changed. Please close the game and try again."
 unchanged "game running" Brightvale
 
-# --- A file that is neither its 1.1 nor its 1.2 version, one byte of it
+# --- A file that is none of its 1.0, 1.1 and 1.2 versions, one byte of it
 # changed: a program file, or a data archive of the second patch. The two
 # patches run as one refuse it, so neither changes a file, and the update
 # stops before it records the new version. ---
@@ -205,7 +227,7 @@ A file of the game is not the version that this update changes. Reinstall the ga
 
 Your game was not changed."
   unchanged "$what" Brightvale
-  grep -q "${file##*/} is neither the version that this patch updates nor the new one" \
+  grep -q "${file##*/} is none of the versions that this patch knows" \
     "$sandbox/out" || fail "$what: patchcon did not name the file"
 done <<'EOF'
 a changed program|Brightvale.exe
