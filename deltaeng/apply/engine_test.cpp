@@ -840,6 +840,26 @@ TEST_F(EngineTest, TwoPatchesThatNameOneFileInDifferentWaysAreRefused) {
   EXPECT_EQ(Snapshot(), Side(files, true));
 }
 
+// Two patches of a run that name a file of several old versions are one
+// file of the run when they have the same entries for it, in any order;
+// with fewer (or other) entries, the run is refused.
+TEST_F(EngineTest, TwoPatchesOfSeveralOldVersionsNameAFileAlikeOnlyWithTheSameEntries) {
+  const std::string v1 = "version 1 of the program", v2 = "version 2 of the program",
+                    now = "version 3 of the program";
+  box_.WriteText("a.pat", Str(MakePatch({{"Game.exe", v1, now}, {"Game.exe", v2, now}})));
+  box_.WriteText("same.pat", Str(MakePatch({{"Game.exe", v2, now}, {"Game.exe", v1, now}})));
+  box_.WriteText("fewer.pat", Str(MakePatch({{"Game.exe", v1, now}})));
+  auto run = [&](const char* second) {
+    return Run(" \"" + box_.Path("a.pat") + "\" \"" + box_.Path(second) + "\" \"" + Game() + "\"");
+  };
+  const Tree before = {{"Game.exe", v1}};
+  Lay(before);
+  EXPECT_EQ(run("fewer.pat"), kResultPatchDamaged) << script_.all();
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(run("same.pat"), kResultDone) << script_.all();
+  EXPECT_EQ(Snapshot(), (Tree{{"Game.exe", now}}));
+}
+
 // While another run holds the install folder's lock, a run waits a little,
 // then refuses and changes nothing; once the lock is let go, it runs.
 TEST_F(EngineTest, ARunWaitsForTheLockOfAnotherThenRefuses) {
