@@ -201,6 +201,24 @@ TEST_F(BuilderTest, ReportsWhatItCannotBuild) {
        "the patch " + box_.Path("new\\..\\old\\Data\\.\\update.pat") +
            " lies inside the folder of the old version, " + box_.Path("old") +
            "; write it elsewhere"},
+      {"patch inside the second old folder",
+       [](BuildOptions& o, const platform::Sandbox& b) {
+         o.old_paths = {b.Path("game"), b.Path("old")};
+         o.output = b.Path("old\\update.pat");
+       },
+       "the patch " + box_.Path("old\\update.pat") +
+           " lies inside the folder of the old version, " + box_.Path("old") +
+           "; write it elsewhere"},
+      {"second old missing",
+       [](BuildOptions& o, const platform::Sandbox& b) { o.old_paths = {b.Path("old"), b.Path("none")}; },
+       box_.Path("none") + " does not exist"},
+      {"second old a file",
+       [](BuildOptions& o, const platform::Sandbox& b) {
+         o.old_paths = {b.Path("old"), b.Path("game\\Game.exe")};
+       },
+       "the old and the new versions must all be folders or all files"},
+      {"no old version", [](BuildOptions& o, const platform::Sandbox&) { o.old_paths.clear(); },
+       "give at least one old version"},
       {"patch inside the new folder, written with slashes",
        [](BuildOptions& o, const platform::Sandbox& b) {
          o.output = b.Path("new/Data/update.pat");

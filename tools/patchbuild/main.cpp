@@ -37,7 +37,7 @@ const char kUsage[] =
     "  --help                 this text\n"
     "Options with a value may also be written --option=VALUE.\n"
     "\n"
-    "PATCH may be neither OLD nor NEW, nor lie inside either of them.\n"
+    "PATCH may be none of OLD and NEW, nor lie inside any of them.\n"
     "Exit code: 0 written, 1 failed, 2 wrong arguments.\n";
 
 int Usage(const std::string& error) {
