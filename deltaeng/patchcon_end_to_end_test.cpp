@@ -18,6 +18,10 @@
 #include <string>
 #include <thread>
 
+#include "deltaeng/encode/vcdiff_window_writer.h"
+#include "deltaeng/format/patch_format.h"
+#include "deltaeng/format/xxh64.h"
+#include "deltaeng/methods/vcdiff/vcdiff_format.h"
 #include "deltaeng/testing/test_data.h"
 
 namespace deltaeng {
@@ -418,6 +422,88 @@ TEST_F(EndToEnd, PatchbuildCommandLineAsPeopleTypeIt) {
   EXPECT_EQ(Run("WINEPREFIX='" + (folder_ / "prefix").string() + "' " + std::string(PATCHCON_PROGRAM) + " update.pat -yes"), 0)
       << Text("out") << Text("err");
   EXPECT_EQ(Read("game"), new_);
+}
+
+// Hash of |zeros| zero bytes followed by |tail|.
+uint64_t HashOfZerosAnd(uint64_t zeros, const std::string& tail) {
+  Xxh64 hash;
+  const std::vector<uint8_t> piece(1 << 20, 0);
+  for (uint64_t left = zeros; left > 0;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(left, piece.size()));
+    hash.Update(piece.data(), n);
+    left -= n;
+  }
+  hash.Update(tail.data(), tail.size());
+  return hash.Digest();
+}
+
+// patchcon holds no file whole, however large: a delta turns a file of
+// 192 MiB (of zeros) into one whose last bytes differ, and files of as
+// many bytes are added from the patch, as they are and in stored blocks,
+// while patchcon may have 48 MiB of memory in all.
+TEST_F(EndToEnd, PatchconPatchesFilesManyTimesLargerThanItsMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more memory than the bound";
+#endif
+  constexpr uint64_t kMiB = 1 << 20, kSize = 192 * kMiB, kWindow = 4 * kMiB;
+  const std::string tail = "the last bytes";
+  fs::resize_file((std::ofstream(folder_ / "game/big.dat"), folder_ / "game/big.dat"), kSize);
+  std::string delta(vcdiff::kMagic, vcdiff::kMagic + 4);
+  delta += '\0';  // no header extras
+  for (uint64_t at = 0; at < kSize; at += kWindow) {
+    vcdiff::WindowWriter window;
+    window.Begin(at, kWindow);
+    const bool last = at + kWindow == kSize;
+    window.Copy(0, last ? kWindow - tail.size() : kWindow);
+    if (last) window.Add(reinterpret_cast<const uint8_t*>(tail.data()), tail.size());
+    window.Finish(delta);
+  }
+  PatchTable table;
+  table.product = "Big Game";
+  PatchEntry changed;
+  changed.path = "big.dat";
+  changed.old_size = changed.new_size = kSize;
+  changed.old_hash = HashOfZerosAnd(kSize, "");
+  changed.new_hash = HashOfZerosAnd(kSize - tail.size(), tail);
+  PatchEntry added;
+  added.operation = Operation::kAdd;
+  added.path = "added.dat";
+  added.new_size = kSize;
+  added.new_hash = changed.old_hash;
+  PatchEntry blocks = added;
+  blocks.path = "blocks.dat";
+  blocks.method = Method::kBlocks;
+  table.entries = {changed, added, blocks};
+  const uint64_t start = DataAreaStart(table, kPatchVersion);
+  const uint64_t block_stream_size = kSize + kSize / kWindow * 9;  // a header for each 4 MiB
+  table.entries[0].data_offset = start;
+  table.entries[0].data_size = delta.size();
+  table.entries[1].data_offset = start + delta.size();
+  table.entries[1].data_size = kSize;
+  table.entries[2].data_offset = start + delta.size() + kSize;
+  table.entries[2].data_size = block_stream_size;
+  {
+    std::ofstream patch(folder_ / "update.pat", std::ios::binary);
+    patch << EncodePatchHead(table, kPatchVersion) << delta;
+    // The added zeros; then stored blocks of zeros, each behind its header:
+    // kind 0, unpacked and packed length 4 MiB.
+    for (uint64_t at = 0; at < kSize; at += kWindow) {
+      const uint64_t header = table.entries[2].data_offset + at / kWindow * (9 + kWindow);
+      patch.seekp(static_cast<std::streamoff>(header));
+      patch.write("\0\0\0\x40\0\0\0\x40\0", 9);
+    }
+  }
+  fs::resize_file(folder_ / "update.pat", table.entries[2].data_offset + block_stream_size);
+
+  // 48 MiB of address space, for the program, its libraries and its data.
+  ASSERT_EQ(Run("ulimit -v 49152 && " + std::string(PATCHCON_PROGRAM) + " update.pat game"), 0)
+      << Text("out") << Text("err");
+  EXPECT_EQ(fs::file_size(folder_ / "game/big.dat"), kSize);
+  EXPECT_EQ(fs::file_size(folder_ / "game/added.dat"), kSize);
+  EXPECT_EQ(fs::file_size(folder_ / "game/blocks.dat"), kSize);
+  std::ifstream big(folder_ / "game/big.dat", std::ios::binary);
+  big.seekg(static_cast<std::streamoff>(kSize - tail.size() - 1));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(big), {}), std::string(1, '\0') + tail);
 }
 
 TEST_F(EndToEnd, PatchconWithYesAndNoRegistryValueChangesNothing) {

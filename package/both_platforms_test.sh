@@ -7,7 +7,7 @@
 # the same message boxes, the same output of patchcon, the same files
 # (names, bytes and read-only marks) and the same
 # registry values, read back with Wine's reg command in both prefixes; a
-# second run of each must refuse the updated game in the same way. Some
+# second run of each, on the updated game, must end in the same way. Some
 # cases run the packages from folders whose paths hold blanks, or with the
 # script saved with LF line ends.
 #
@@ -197,8 +197,8 @@ while IFS='|' read -r variant language sku folder packages version; do
     tr -d '\r' <"$here_now/windows.out$run" >"$here_now/windows.lines$run"
     compare "patchcon's output of run $run" "$here_now/linux.out$run" "$here_now/windows.lines$run"
   done
-  [[ $(cat "$here_now/linux.code1") == 0 && $(cat "$here_now/linux.code2") == 2 ]] ||
-    fail "$variant: exit codes $(cat "$here_now/linux.code1") and $(cat "$here_now/linux.code2"), expected 0, then 2"
+  [[ $(cat "$here_now/linux.code1") == 0 && $(cat "$here_now/linux.code2") == 0 ]] ||
+    fail "$variant: exit codes $(cat "$here_now/linux.code1") and $(cat "$here_now/linux.code2"), expected 0, then 0"
 
   for side in linux windows; do
     prefix=$here_now/$side
@@ -216,8 +216,6 @@ while IFS='|' read -r variant language sku folder packages version; do
   grep -q 'Version    REG_SZ    1\.2$' "$here_now/linux.registry" ||
     fail "$variant: no version 1.2 in the registry:
 $(cat "$here_now/linux.registry")"
-  grep -q "Updated From    REG_SZ    ${version:-1\.1}\$" "$here_now/linux.registry" ||
-    fail "$variant: the registry does not say that the game was ${version:-1.1} before"
   ! cmp -s "$registry_before" "$here_now/linux.registry" ||
     fail "$variant: the registry did not change"
   for side in linux windows; do

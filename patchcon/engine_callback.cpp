@@ -6,8 +6,8 @@
 #include <string>
 
 #include "patchcon/console_input.h"
-#include "patchcon/exit_code.h"
 #include "patchcon/file_line.h"
+#include "patchcon/passing_line.h"
 #include "patchcon/program_state.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -56,16 +56,6 @@ std::string Format(const char* prompt, Names... names) {
   std::snprintf(&text[0], text.size(), prompt, names...);
   text.pop_back();
   return text;
-}
-
-void WriteToConsoleScreen(const char* text) {
-  platform::Console& console = platform::Consoles();
-  const platform::Handle screen = console.OpenConsoleOutput();
-  if (screen == platform::kInvalidHandle) return;
-  uint32_t written = 0;
-  console.WriteConsole(screen, text, static_cast<uint32_t>(std::strlen(text)),
-                       &written);
-  console.CloseConsole(screen);
 }
 
 // The prompts of the missing patch file and the password also go into a
@@ -170,7 +160,10 @@ void InputRead(const ReadRequest* request) {
 // Shows, asks or serves what |message| calls for; returns its answer.
 const char* HandleMessage(uint32_t message, void* data) {
   if (message >= kMessageNoticeFirst && message <= kMessageNoticeLast) {
-    NoteEngineText(Text(data));
+    if (IsPassingLine(Text(data))) {
+      ShowPassingLine(Text(data));
+      return defaultAnswer;
+    }
     std::fputs(Text(data), stdout);
     if (outputRedirected) WriteToConsoleScreen(Text(data));
     return defaultAnswer;
@@ -201,7 +194,6 @@ const char* HandleMessage(uint32_t message, void* data) {
       InputRead(static_cast<const ReadRequest*>(data));
       return defaultAnswer;
     case kMessageRebootNeeded:
-      NoteRebootNotice();
       WriteError(kRebootNotice);
       return defaultAnswer;
     case kMessageFileLine:
@@ -214,11 +206,20 @@ const char* HandleMessage(uint32_t message, void* data) {
   }
 }
 
+// Whether |message| writes anything but a passing line.
+bool ShowsText(uint32_t message, void* data) {
+  if (message == kMessageInputSize || message == kMessageInputRead) return false;
+  return !(message >= kMessageNoticeFirst && message <= kMessageNoticeLast &&
+           IsPassingLine(Text(data)));
+}
+
 }  // namespace
 
 const char* ENGINE_CALL EngineCallback(uint32_t message, void* data) {
+  if (ShowsText(message, data)) ClearPassingLine();
   const char* answer = HandleMessage(message, data);
   if (abortRequested) {
+    ClearPassingLine();
     std::fputs(kTerminationNotice, stdout);
     if (outputRedirected) WriteError(kTerminationNotice);
     return nullptr;

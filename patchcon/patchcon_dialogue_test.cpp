@@ -180,20 +180,23 @@ TEST_F(DialogueTest, TheEngineGetsTheCommandTailAndGivesTheExitCode) {
   }
 }
 
-// The updater that runs patchcon tells the user why a file failed, and
-// that Windows must restart, from the exit code alone.
-TEST_F(DialogueTest, AFileFailureOrARestartIsToldByTheExitCode) {
+// The engine tells why a file failed, and that Windows must restart, by its
+// result; patchcon hands it on as it is, whatever the engine's texts say.
+TEST_F(DialogueTest, TheExitCodeIsTheEngineResultWhateverItsTextsSay) {
   const struct {
     const char* script;
     int32_t exit_code;
   } cases[] = {
-      {"4 text Error: C:\\G\\a.dat is read-only; clear its read-only "
-       "attribute and try again.\\n\nreturn 7\n", 72},
       {"4 text Error: C:\\G\\a.dat is in use; close the program that uses "
-       "it and try again.\\n\nreturn 7\n", 71},
+       "it and try again.\\n\nreturn 7\n", 7},
       {"4 text Error: the new version of C:\\G\\a.dat cannot be written: "
-       "the disk is full (error 112).\\n\nreturn 7\n", 73},
-      {"26 none\nreturn 0\n", 3010},
+       "the disk is full (error 112).\\n\nreturn 7\n", 7},
+      {"26 none\nreturn 0\n", 0},
+      {"4 text Error: C:\\G\\a.dat is read-only; clear its read-only "
+       "attribute and try again.\\n\nreturn 72\n", 72},
+      {"return 71\n", 71},
+      {"return 73\n", 73},
+      {"26 none\nreturn 3010\n", 3010},
   };
   for (const auto& c : cases) {
     const Outcome outcome = Run(c.script, "");
@@ -237,8 +240,7 @@ TEST_F(DialogueTest, TextsGoToStandardOutputAsTheyStand) {
       "27 none\n"
       "26 none\n",
       "");
-  // Done, with the reboot notice: the patch finishes at the restart.
-  EXPECT_EQ(ConsoleChild::SeenExitCode(3010), outcome.exit_code);
+  EXPECT_EQ(0u, outcome.exit_code);
   EXPECT_EQ(
       "one %s %n 100%\ntwo\nnine\nten\neleven\nx"
       "a -> b (sRb)\na -> NULL (srb)\n<no name> -> dir\\b.dat (SRB)\n",
@@ -251,6 +253,16 @@ TEST_F(DialogueTest, TextsGoToStandardOutputAsTheyStand) {
       "12 -> \"\"\n12 -> \"ANSI\"\n12 -> \"ANSI\"\n"
       "27 -> \"\"\n27 -> \"\"\n27 -> \"\"\n27 -> \"\"\n26 -> \"\"\n",
       outcome.answers);
+}
+
+TEST_F(DialogueTest, PassingLinesStayOutOfARedirectedOutput) {
+  const Outcome outcome = Run(
+      "2 text Building a\\n\n2 text   40%\\r\n2 text  100%\\r\n"
+      "27 fileline a|b|R\n2 text 50%\\rof a\\n\n",
+      "");
+  EXPECT_EQ(0u, outcome.exit_code);
+  EXPECT_EQ("Building a\na -> b (sRb)\n50%\rof a\n", outcome.output)
+      << "a text with a line feed is no passing line";
 }
 
 TEST_F(DialogueTest, PromptsAreAnsweredFromStandardInput) {
@@ -496,6 +508,33 @@ TEST_F(ConsoleDialogueTest, OutputOnTheConsoleIsNotRedirected) {
   EXPECT_EQ(std::string("N1\n") + kTerminated, outcome.screen);
   EXPECT_EQ(std::string(kPasswordPrompt) + kMissingPatchFilePrompt,
             outcome.error);
+}
+
+// Each passing line takes the place of the last; the line is blanked
+// before the next text, so that a shorter file line shows as it is.
+TEST_F(ConsoleDialogueTest, PassingLinesTakeEachOthersPlaceOnTheConsole) {
+  const std::string script =
+      "2 text Building a\\n\n2 text    9% of a long name\\r\n2 text   10%\\r\n"
+      "27 fileline a|b|R\n2 text   50%\\r\n15 none\n";
+  const std::string blank(5, ' ');
+  const std::string first = "Building a\n   9% of a long name\r  10%" + std::string(15, ' ') +
+                            "\r" + blank + "\r";
+  const std::string last = "  50%\r" + blank + "\r";
+  ConsoleChild::Options options = Play(script, "pw\n");
+  options.output_file.clear();  // standard output is the console
+  ConsoleChild child;
+  START_ON_CONSOLE(child, options);
+  Outcome outcome = Finish(child);
+  EXPECT_EQ(0u, outcome.exit_code);
+  EXPECT_EQ(first + "a -> b (sRb)\n" + last, outcome.screen);
+  EXPECT_EQ(kPasswordPrompt, outcome.error);
+
+  // Redirected, they go to the console's screen alone.
+  ConsoleChild redirected;
+  START_ON_CONSOLE(redirected, Play(script, "pw\n"));
+  outcome = Finish(redirected);
+  EXPECT_EQ(first + last, outcome.screen);
+  EXPECT_EQ(std::string("Building a\na -> b (sRb)\n") + kPasswordPrompt, outcome.output);
 }
 
 TEST_F(ConsoleDialogueTest, TheKeyPromptWaitsForOneKeyEach) {

@@ -1,7 +1,6 @@
 // patchcon: hands its command tail to the patch engine with the console
-// dialogue as the engine's callback, and ends with the engine's result (a
-// file failure or a restart told more precisely, exit_code.h), or with -3
-// when the user stopped the patch.
+// dialogue as the engine's callback, and ends with the engine's result, or
+// with -3 when the user stopped the patch.
 #include <cstdio>
 #include <string>
 
@@ -9,7 +8,6 @@
 #include "patchcon/ctrl_event_handler.h"
 #include "patchcon/engine.h"
 #include "patchcon/engine_callback.h"
-#include "patchcon/exit_code.h"
 #include "patchcon/program_state.h"
 #include "patchcon/usage.h"
 #include "platform/code_page.h"
@@ -44,5 +42,5 @@ int ConsoleProgramMain() {
   outputRedirected = !console.IsCharacterDevice(1);
   const int32_t result =
       EngineEntry(tail, EngineCallback, kEngineInterfaceVersion);
-  return abortRequested ? kUserAbortExitCode : ExitCodeFor(result);
+  return abortRequested ? kUserAbortExitCode : result;
 }

@@ -131,7 +131,13 @@ question() {
   printf '[info] %s\n%s\n[y/n]? %s' "$1" "$2" "$3"
 }
 
-# --- The US English game: updated, then refused as up to date. ---
+# The values of the US English game's key after the update.
+english_1_2=($'"Install Dir"\t"C:\\\\Program Files\\\\Brightvale"' $'"Language"\t"USEnglish"'
+             $'"Patch Level"\t"7"' $'"SKU"\tdword:00000001' $'"Version"\t"1.2"'
+             $'"Updated From"\t"1.1"' $'"Last Update"\t"Brightvale 1.2 Update"')
+
+# --- The US English game: updated, then updated again, which finds
+# nothing to do and changes nothing. ---
 install us
 remember Brightvale
 run y
@@ -140,17 +146,55 @@ expect_run "US English" 0 "$(question "Game Update" \
 [none] Game Update
 The update is complete."
 expect_game "US English" Brightvale English yes
-expect_registry "US English" \
-  $'"Install Dir"\t"C:\\\\Program Files\\\\Brightvale"' $'"Language"\t"USEnglish"' \
-  $'"Patch Level"\t"7"' $'"SKU"\tdword:00000001' $'"Version"\t"1.2"' \
-  $'"Updated From"\t"1.1"' $'"Last Update"\t"Brightvale 1.2 Update"'
+expect_registry "US English" "${english_1_2[@]}"
 grep -q '^Patch complete: 3 changed, 1 added, 1 deleted' "$sandbox/out" ||
   fail "US English: patchcon did not report the program and data patches"
 remember Brightvale
 run y
-expect_run "second run" 2 "[warning] Game Update
-This update is not for the version of your game."
+expect_run "second run" 0 "$(question "Game Update" \
+  'This will update your game. Continue?' y)
+[none] Game Update
+The update is complete."
 unchanged "second run" Brightvale
+grep -q '^Nothing to do: every file of this patch is already up to date' "$sandbox/out" ||
+  fail "second run: patchcon did not find the game up to date"
+
+# --- A file that the game holds open, one that the script copies over and
+# one that it deletes: the update goes on past it and ends by naming it
+# (exit code 3), having recorded version 1.2 already. Once the game has
+# ended, the update run again finishes it: the whole of version 1.2. On
+# the stand-in a file that a program runs from cannot be written or
+# deleted, so the game's file is made a running program. ---
+while IFS='|' read -r what file; do
+  install "${what// /-}"
+  held=$(game_folder Brightvale)/$file
+  shown="C:\\Program Files\\Brightvale\\${file//\//\\}"
+  rm -f "$held" && cp /bin/sleep "$held" || fail "$what: no program in $file"
+  "$held" 60 </dev/null >/dev/null 2>&1 &
+  game_pid=$!
+  # Until the program runs from the file, it can still be opened for writing.
+  for _ in {1..100}; do ( : >>"$held" ) 2>/dev/null || break; sleep 0.05; done
+  run y
+  expect_run "$what" 3 "$(question "Game Update" \
+    'This will update your game. Continue?' y)
+[warning] Update Error
+The update could not change these files and values:
+$shown
+Close the game and run the update again."
+  cmp -s /bin/sleep "$held" || fail "$what: the file held open was changed"
+  expect_registry "$what" "${english_1_2[@]}"
+  kill "$game_pid" && wait "$game_pid" 2>/dev/null
+  run y
+  expect_run "$what, run again" 0 "$(question "Game Update" \
+    'This will update your game. Continue?' y)
+[none] Game Update
+The update is complete."
+  expect_game "$what, run again" Brightvale English yes
+  expect_registry "$what, run again" "${english_1_2[@]}"
+done <<'EOF2'
+a data file copied over|Data/ui.pkg
+the old read-me, deleted|ReadMe_1.1.txt
+EOF2
 
 # --- Version 1.0: the same two patches bring it to 1.2, and a 1.1 game
 # with the main program of 1.0, file by file. ---
@@ -161,10 +205,8 @@ expect_run "version 1.0" 0 "$(question "Game Update" \
 [none] Game Update
 The update is complete."
 expect_game "version 1.0" Brightvale English yes
-expect_registry "version 1.0" \
-  $'"Install Dir"\t"C:\\\\Program Files\\\\Brightvale"' $'"Language"\t"USEnglish"' \
-  $'"Patch Level"\t"7"' $'"SKU"\tdword:00000001' $'"Version"\t"1.2"' \
-  $'"Updated From"\t"1.0"' $'"Last Update"\t"Brightvale 1.2 Update"'
+registry_values "$prefix/system.reg" | grep -q $'"Version"\t"1.2"' ||
+  fail "version 1.0: version 1.2 is not recorded"
 grep -q '^Patch complete: 3 changed, 1 added, 1 deleted' "$sandbox/out" ||
   fail "version 1.0: patchcon did not report the program and data patches"
 install mixed
@@ -302,17 +344,26 @@ expect_game "Traditional Chinese" Qorvanel "Traditional Chinese" no
 grep -q 'Patching Brightvale 1.2 in C:\\Program Files\\BrightvalePatchingTemp' "$sandbox/out" ||
   fail "Traditional Chinese: not patched under the temporary name"
 
-# --- Installations that the update does not fit. ---
-while IFS='|' read -r what options expected; do
+# --- Installations that the update does not fit: made by the installer's
+# options, or with the sed expression EDIT applied to system.reg. Versions
+# 1.0 and 1.1, and 1.2 and its level 7 pass (an updated game is updated
+# again); another version, or a level that neither 1.1 nor 1.2 has, does
+# not. ---
+while IFS='|' read -r what options edit expected; do
   # shellcheck disable=SC2086
   install "refused-${what// /-}" $options
+  [[ -z $edit ]] || sed -i -e "$edit" "$prefix/system.reg"
   remember Brightvale
   run y
   expect_run "$what" 2 "$(printf '%b' "$expected")"
   unchanged "$what" Brightvale
 done <<'EOF'
-Spanish|--language Spanish|[error] Game Update\nThis update is not for the language of your game.
-trial edition|--sku 9|[warning] Game Update\nThis update is not for the version of your game.
+Spanish|--language Spanish||[error] Game Update\nThis update is not for the language of your game.
+trial edition|--sku 9||[warning] Game Update\nThis update is not for the version of your game.
+version 0.9||s/^"Version"=.*/"Version"="0.9"/|[warning] Game Update\nThis update is not for the version of your game.
+version 1.3||s/^"Version"=.*/"Version"="1.3"/|[warning] Game Update\nThis update is not for the version of your game.
+1.2 with the level of a later update||s/^"Version"=.*/"Version"="1.2"/; s/^"Patch Level"=.*/"Patch Level"=dword:0000000f/|[warning] Game Update\nThis update is not for the version of your game.
+1.1 without its patch level||/^"Patch Level"=/d|[warning] Game Update\nThis update is not for the version of your game.
 EOF
 
 # No game at all: the registry has no install folder.

@@ -70,16 +70,17 @@ EngineResult Commit(Transaction& t) {
   for (Plan& p : t.plans) {
     if (p.up_to_date || p.at_restart || p.entry->operation != Operation::kDelta) continue;
     if (!KeepOldVersion(p))
-      return t.Fail(kResultFileFailed, "the old version of " + p.target + " cannot be kept" +
-                                           platform::ErrorSuffix(platform::GetLastError()) + ".");
+      return t.FailFile("the old version of " + p.target + " cannot be kept",
+                        platform::GetLastError());
     p.backed_up = true;
   }
   if (!FlushBuilt(t))
-    return t.Fail(kResultFileFailed, "the new files in " + t.folder + " cannot be flushed to disk" +
-                                         platform::ErrorSuffix(platform::GetLastError()) + ".");
+    return t.FailFile("the new files in " + t.folder + " cannot be flushed to disk",
+                      platform::GetLastError());
   for (Plan& p : t.plans) {
     if (p.at_restart && !ReplaceAtRestart(p.temp, p.target))
-      return t.Fail(kResultFileFailed, p.target + " is in use and cannot be replaced" + platform::ErrorSuffix(platform::GetLastError()) + ".");
+      return t.Fail(kResultFileInUse, p.target + " is in use and cannot be replaced" +
+                                          platform::ErrorSuffix(platform::GetLastError()) + ".");
   }
   for (Plan& p : t.plans) {
     if (p.up_to_date || p.at_restart) continue;
@@ -96,9 +97,7 @@ EngineResult Commit(Transaction& t) {
       case Operation::kKeep:  // always up to date
         break;
     }
-    if (!p.placed)
-      return t.Fail(kResultFileFailed, p.target + " cannot be replaced" +
-                                           platform::ErrorSuffix(platform::GetLastError()) + ".");
+    if (!p.placed) return t.FailFile(p.target + " cannot be replaced", platform::GetLastError());
   }
   return kResultDone;
 }

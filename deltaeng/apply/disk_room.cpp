@@ -38,11 +38,10 @@ EngineResult CheckRoom(Transaction& t) {
   }
   uint64_t free = 0;
   if (!platform::Files().GetDiskFreeSpaceEx(t.folder, &free, nullptr, nullptr))
-    return t.Fail(kResultFileFailed, "the free room on the disk of " + t.folder +
-                                         " cannot be told" +
-                                         platform::ErrorSuffix(platform::GetLastError()) + ".");
+    return t.FailFile("the free room on the disk of " + t.folder + " cannot be told",
+                      platform::GetLastError());
   if (free >= needed) return kResultDone;
-  return t.Fail(kResultFileFailed,
+  return t.Fail(kResultNoRoom,
                 "the disk of " + t.folder + " has too little room" +
                     platform::ErrorSuffix(platform::kErrorDiskFull) +
                     ": the new versions of the files, built beside the old ones, and the "

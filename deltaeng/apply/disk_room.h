@@ -9,7 +9,7 @@
 
 namespace deltaeng {
 
-// After the survey and the helper names: refuses with kResultFileFailed,
+// After the survey and the helper names: refuses with kResultNoRoom,
 // and the sizes needed and free, when the disk has too little room.
 EngineResult CheckRoom(Transaction& t);
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -28,6 +30,10 @@
 #include "platform/registry.h"
 #include "testing/crashing_files.h"
 #include "testing/memory_file_system.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace deltaeng {
 namespace {
@@ -122,16 +128,16 @@ class EngineTest : public ::testing::Test {
     UseScript(nullptr);
   }
 
-  std::string Game() const { return box_.Path("game"); }
+  std::string Game() const { return box_.Path(game_); }
 
   void Lay(const Tree& tree) {
     RemoveBelow(Game());
     platform::Files().RemoveDirectory(Game());
-    box_.MakeFolder("game");
+    box_.MakeFolder(game_);
     for (const auto& [path, bytes] : tree) {
       for (size_t at = path.find('\\'); at != std::string::npos; at = path.find('\\', at + 1))
         platform::Files().CreateDirectory(Game() + "\\" + path.substr(0, at));
-      box_.WriteText("game\\" + path, bytes);
+      box_.WriteText(game_ + "\\" + path, bytes);
     }
   }
 
@@ -152,6 +158,7 @@ class EngineTest : public ::testing::Test {
   }
 
   platform::Sandbox box_;
+  std::string game_ = "game";  // the install folder in the sandbox
   CallbackScript script_;
 
  private:
@@ -535,9 +542,18 @@ TEST_F(EngineTest, AFailingFileCallLeavesEverythingAsItWas) {
   const std::string big = Str(RandomBytes(3u << 20, 41));
   files.push_back({"Data\\big.pak", big, Str(Edited(Bytes(big), 0.01, 42))});
   PutPatch(MakePatch(files));
-  for (FailingFiles::Call call : {FailingFiles::kWrite, FailingFiles::kCreate,
-                                  FailingFiles::kMove, FailingFiles::kCreateFolder,
-                                  FailingFiles::kLink, FailingFiles::kFlush}) {
+  // The result follows the error of the call: a full disk (FailingFiles
+  // fails writes, folders and links so), a file in use (moves), or
+  // another reason.
+  const struct {
+    FailingFiles::Call call;
+    EngineResult result;
+  } cases[] = {
+      {FailingFiles::kWrite, kResultNoRoom},         {FailingFiles::kCreate, kResultFileFailed},
+      {FailingFiles::kMove, kResultFileInUse},       {FailingFiles::kCreateFolder, kResultNoRoom},
+      {FailingFiles::kLink, kResultNoRoom},          {FailingFiles::kFlush, kResultFileFailed},
+  };
+  for (const auto& [call, expected] : cases) {
     // A run that fails nothing counts the calls of each kind.
     Lay(Side(files, false));
     FailingFiles counter(call, -1);
@@ -551,7 +567,8 @@ TEST_F(EngineTest, AFailingFileCallLeavesEverythingAsItWas) {
       previous = platform::SetFiles(&failing);
       const int32_t result = Run(PatchAndFolder());
       platform::SetFiles(previous);
-      EXPECT_EQ(result, kResultFileFailed) << "call " << call << " failing at " << n;
+      EXPECT_EQ(result, expected) << "call " << call << " failing at " << n << "\n"
+                                  << script_.all();
       EXPECT_EQ(Snapshot(), Side(files, false)) << "call " << call << " failing at " << n
                                                 << "\n" << script_.all();
     }
@@ -579,7 +596,7 @@ TEST_F(EngineTest, RefusesAReadOnlyFileBeforeChangingAnything) {
   Lay(Side(files, false));
   PutPatch(MakePatch(files));
   platform::Files().SetFileAttributes(Game() + "\\readme.txt", platform::kFileAttributeReadonly);
-  EXPECT_EQ(Run(PatchAndFolder()), kResultFileFailed);
+  EXPECT_EQ(Run(PatchAndFolder()), kResultFileReadOnly);
   EXPECT_NE(script_.all().find("readme.txt is read-only"), std::string::npos) << script_.all();
   platform::Files().SetFileAttributes(Game() + "\\readme.txt", platform::kFileAttributeNormal);
   EXPECT_EQ(Snapshot(), Side(files, false));
@@ -599,7 +616,7 @@ TEST_F(EngineTest, AProgramInUseIsReplacedAtTheNextStartOrFailsThePatch) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), bytes);
   const std::string waiting = self + ".~new";
   if (CanReplaceAtRestart()) {
-    EXPECT_EQ(result, kResultDone) << script_.all();
+    EXPECT_EQ(result, kResultDoneAtRestart) << script_.all();
     EXPECT_NE(script_.all().find("27: " + self + " -> "), std::string::npos) << script_.all();
     EXPECT_NE(script_.all().find(" (srB)\n26: \n11: Patch complete"), std::string::npos)
         << script_.all();
@@ -607,7 +624,7 @@ TEST_F(EngineTest, AProgramInUseIsReplacedAtTheNextStartOrFailsThePatch) {
     // finds nothing to do.
     EXPECT_TRUE(platform::Files().DeleteFile(waiting));
   } else {
-    EXPECT_EQ(result, kResultFileFailed) << script_.all();
+    EXPECT_EQ(result, kResultFileInUse) << script_.all();
     EXPECT_NE(script_.all().find(self + " is in use; close the program that uses it and try again."),
               std::string::npos) << script_.all();
     EXPECT_EQ(platform::Files().GetFileAttributes(waiting), platform::kInvalidFileAttributes);
@@ -869,7 +886,7 @@ TEST_F(EngineTest, ARunWaitsForTheLockOfAnotherThenRefuses) {
   const std::string lock_path = Game() + "\\DELTAENG.~lock";
   platform::Handle lock = platform::Files().CreateLockFile(lock_path);
   ASSERT_NE(lock, platform::kInvalidHandle) << platform::GetLastError();
-  EXPECT_EQ(Run(PatchAndFolder()), kResultFileFailed);
+  EXPECT_EQ(Run(PatchAndFolder()), kResultFileInUse);
   EXPECT_NE(script_.all().find("4: Error: the game in " + Game() + " is in use by another patch "
                                "run, which holds its lock " + lock_path + "; wait until that "
                                "run has ended, then try again. Nothing was changed.\n"),
@@ -884,10 +901,10 @@ TEST_F(EngineTest, ARunWaitsForTheLockOfAnotherThenRefuses) {
   EXPECT_EQ(Snapshot(), Side(files, true));
 }
 
-// Reports |free| bytes free on every disk.
-class SmallDisk : public platform::FileSystemWrapper {
+// Reports |free| bytes free on every disk, whatever it has.
+class FreeRoomTold : public platform::FileSystemWrapper {
  public:
-  explicit SmallDisk(uint64_t free) : FileSystemWrapper(platform::Files()), free_(free) {}
+  explicit FreeRoomTold(uint64_t free) : FileSystemWrapper(platform::Files()), free_(free) {}
   bool GetDiskFreeSpaceEx(const std::string& path, uint64_t* free_to_caller, uint64_t* total,
                           uint64_t* total_free) override {
     if (!FileSystemWrapper::GetDiskFreeSpaceEx(path, free_to_caller, total, total_free))
@@ -910,7 +927,7 @@ TEST_F(EngineTest, RefusesADiskWithTooLittleRoomForTheNewVersions) {
     if (f.after) needed += (f.after->size() + 4095) / 4096 * 4096;
   for (const uint64_t free : {needed - 1, needed}) {
     Lay(Side(files, false));
-    SmallDisk disk(free);
+    FreeRoomTold disk(free);
     platform::ScopedFiles use(disk);
     const int32_t result = Run(PatchAndFolder());
     if (free == needed) {
@@ -918,7 +935,7 @@ TEST_F(EngineTest, RefusesADiskWithTooLittleRoomForTheNewVersions) {
       EXPECT_EQ(Snapshot(), Side(files, true));
       continue;
     }
-    EXPECT_EQ(result, kResultFileFailed);
+    EXPECT_EQ(result, kResultNoRoom);
     EXPECT_NE(script_.all().find("4: Error: the disk of " + Game() + " has too little room: the "
                                  "disk is full (error 112): the new versions of the files, built "
                                  "beside the old ones, and the journal need " +
@@ -927,6 +944,61 @@ TEST_F(EngineTest, RefusesADiskWithTooLittleRoomForTheNewVersions) {
                                  "was changed.\n"),
               std::string::npos) << script_.all();
     EXPECT_EQ(Snapshot(), Side(files, false));
+  }
+}
+
+#ifndef _WIN32
+// A disk that fills while a new version is written, though it told room
+// enough (another program filled it meanwhile, say): a small file system,
+// whose free room the engine is told to be plenty.
+TEST_F(EngineTest, ADiskThatFillsWhileANewVersionIsWrittenChangesNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  box_.MakeFolder("disk");
+  const std::string root = box_.Root();
+  const std::filesystem::path disk =
+      std::filesystem::current_path() / root.substr(root.rfind('\\') + 1) / "disk";
+  if (std::system(("mount -t tmpfs -o size=1m tmpfs '" + disk.string() + "'").c_str()) != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  struct Unmount {
+    std::filesystem::path path;
+    ~Unmount() { std::system(("umount '" + path.string() + "'").c_str()); }
+  } unmount{disk};
+  game_ = "disk\\game";
+  const std::string pak = Str(RandomBytes(700000, 71));
+  const std::vector<FileSpec> files = {
+      {"Data\\big.pak", pak, Str(Edited(Bytes(pak), 0.01, 72))},
+      {"readme.txt", "old readme", "new readme"},
+  };
+  Lay(Side(files, false));
+  PutPatch(MakePatch(files));
+  FreeRoomTold plenty(uint64_t{1} << 40);
+  platform::ScopedFiles use(plenty);
+  EXPECT_EQ(Run(PatchAndFolder()), kResultNoRoom) << script_.all();
+  EXPECT_NE(script_.all().find("Error: the new version of " + Game() + "\\Data\\big.pak cannot "
+                               "be written: the disk is full (error 112).\n"),
+            std::string::npos) << script_.all();
+  EXPECT_EQ(Snapshot(), Side(files, false));
+}
+#endif
+
+// A file that another program holds open without sharing it: Windows
+// refuses to let it be read or replaced, and the run changes nothing (the
+// Linux stand-in does not enforce sharing).
+TEST_F(EngineTest, AFileHeldOpenWithoutSharingIsInUse) {
+#ifndef _WIN32
+  GTEST_SKIP() << "the Linux stand-in does not enforce sharing";
+#endif
+  const auto files = SampleFiles();
+  PutPatch(MakePatch(files));
+  for (const char* held : {"readme.txt", "Data\\Maps\\level1.map"}) {
+    Lay(Side(files, false));
+    const platform::Handle handle =
+        platform::Files().CreateFile(Game() + "\\" + held, platform::kGenericRead, 0,
+                                     platform::kOpenExisting, platform::kFileAttributeNormal);
+    ASSERT_NE(handle, platform::kInvalidHandle) << held << ": " << platform::GetLastError();
+    EXPECT_EQ(Run(PatchAndFolder()), kResultFileInUse) << held << "\n" << script_.all();
+    platform::Files().CloseHandle(handle);
+    EXPECT_EQ(Snapshot(), Side(files, false)) << held;
   }
 }
 

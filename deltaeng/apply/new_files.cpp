@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "deltaeng/apply/build_progress.h"
 #include "deltaeng/apply/install_files.h"
 #include "deltaeng/apply/seam_files.h"
 #include "deltaeng/decode/entry_data.h"
@@ -79,26 +80,26 @@ bool MakeParents(Transaction& t, const std::string& path,
 
 EngineResult BuildOne(Transaction& t, Plan& p, std::set<std::string>* folders_present) {
   if (!MakeParents(t, p.target, folders_present))
-    return t.Fail(kResultFileFailed, "the folder of " + p.target + " cannot be made" + platform::ErrorSuffix(platform::GetLastError()) + ".");
+    return t.FailFile("the folder of " + p.target + " cannot be made", platform::GetLastError());
   uint32_t error = 0;
   std::unique_ptr<SeamFileWriter> out = SeamFileWriter::Create(p.temp, &error);
   if (!out)
-    return t.Fail(kResultFileFailed, "the new version of " + p.target +
-                                         " cannot be created" + platform::ErrorSuffix(error) + ".");
+    return t.FailFile("the new version of " + p.target + " cannot be created", error);
   p.built = true;
   const PatchEntry& e = *p.entry;
   SliceReader data(*p.patch->file, e.data_offset, e.data_size);
+  ProgressWriter progress(*out, e.new_size, t.dialogue);
   Status status;
   if (e.operation == Operation::kDelta) {
     std::unique_ptr<SeamFileReader> old_file = SeamFileReader::Open(p.target, &error);
     if (!old_file) {
       status = Status::ReadFailed(p.target + " cannot be read" + platform::ErrorSuffix(error));
     } else {
-      status = DecodeEntryData(e, data, *old_file, *out);
+      status = DecodeEntryData(e, data, *old_file, progress);
     }
   } else {
     MemoryReader no_old_file(nullptr, 0);
-    status = DecodeEntryData(e, data, no_old_file, *out);
+    status = DecodeEntryData(e, data, no_old_file, progress);
   }
   // Flushed with all the others before any of them takes its place.
   const bool closed = out->CloseUnflushed();
@@ -108,8 +109,7 @@ EngineResult BuildOne(Transaction& t, Plan& p, std::set<std::string>* folders_pr
   if (status.fault == Fault::kReadFailed)
     return t.Fail(kResultFileFailed, status.message + " (for " + e.path + ").");
   if (!closed)
-    return t.Fail(kResultFileFailed, "the new version of " + p.target +
-                                         " cannot be written" + platform::ErrorSuffix(out->error()) + ".");
+    return t.FailFile("the new version of " + p.target + " cannot be written", out->error());
   if (out->size() != e.new_size || out->hash() != e.new_hash)
     return t.Fail(kResultPatchDamaged, "the patch file is damaged: the new version of " +
                                            e.path + " does not come out as it should.");
@@ -163,8 +163,7 @@ Journal JournalOf(const Transaction& t) {
 EngineResult StartJournal(Transaction& t) {
   uint32_t error = 0;
   if (!WriteJournal(t.folder, JournalOf(t), &error))
-    return t.Fail(kResultFileFailed, "the journal " + JournalPath(t.folder) +
-                                         " cannot be written" + platform::ErrorSuffix(error) + ".");
+    return t.FailFile("the journal " + JournalPath(t.folder) + " cannot be written", error);
   t.journal_written = true;
   return kResultDone;
 }

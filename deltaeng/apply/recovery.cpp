@@ -39,8 +39,8 @@ class Recovery {
       for (const std::string* helper : {&f.new_path, &f.old_path}) {
         if (helper->empty()) continue;
         if (!RemoveFile(*helper))
-          return Fail(kResultFileFailed, "the helper file " + *helper + " cannot be removed" +
-                                             platform::ErrorSuffix(platform::GetLastError()) + ".");
+          return FailFile("the helper file " + *helper + " cannot be removed",
+                          platform::GetLastError());
       }
       if (forward && !f.file->after.present) deleted.push_back(f.target);
     }
@@ -48,9 +48,8 @@ class Recovery {
     // The moves need no flush each: until the journal goes, the next run
     // would finish them again.
     if (!FlushFolders(folders_) || !RemoveJournal(folder_))
-      return Fail(kResultFileFailed, "the journal " + JournalPath(folder_) +
-                                         " cannot be removed" +
-                                         platform::ErrorSuffix(platform::GetLastError()) + ".");
+      return FailFile("the journal " + JournalPath(folder_) + " cannot be removed",
+                      platform::GetLastError());
     const std::string count = std::to_string(found_.size());
     return Tell(forward ? "An interrupted patch run in " + folder_ + " was finished: its " +
                               count + " files are at their new version; its helper files were removed."
@@ -86,8 +85,7 @@ class Recovery {
       case JournalState::kNone:
         return kResultDone;
       case JournalState::kUnreadable:
-        return Fail(kResultFileFailed, "the journal " + JournalPath(folder_) +
-                                           " cannot be read" + platform::ErrorSuffix(error) + ".");
+        return FailFile("the journal " + JournalPath(folder_) + " cannot be read", error);
       case JournalState::kDamaged:
         // The journal is complete and flushed before the first helper file
         // is made: a damaged one was cut while it was written, and the run
@@ -96,9 +94,8 @@ class Recovery {
           return Tell("An interrupted patch run in " + folder_ +
                       " had changed nothing; the next run removes its journal.");
         if (!RemoveJournal(folder_))
-          return Fail(kResultFileFailed, "the journal " + JournalPath(folder_) +
-                                             " cannot be removed" +
-                                             platform::ErrorSuffix(platform::GetLastError()) + ".");
+          return FailFile("the journal " + JournalPath(folder_) + " cannot be removed",
+                          platform::GetLastError());
         return Tell("An interrupted patch run in " + folder_ +
                     " had changed nothing; its journal was removed.");
       case JournalState::kFound:
@@ -112,6 +109,9 @@ class Recovery {
     if (dialogue_.aborted()) return kResultAborted;
     dialogue_.Show(kError, "Error: " + text + "\n");
     return result;
+  }
+  EngineResult FailFile(const std::string& what, uint32_t error) {
+    return Fail(FileFailure(error), what + platform::ErrorSuffix(error) + ".");
   }
   EngineResult Tell(const std::string& text) {
     return dialogue_.Show(kInformation, text + "\n") ? kResultDone : kResultAborted;
@@ -135,7 +135,7 @@ class Recovery {
                                    std::pair{&f.new_path, &f.at_new},
                                    std::pair{&f.old_path, &f.at_old}}) {
         if (!path->empty() && !ReadVersion(*path, version, &error))
-          return Fail(kResultFileFailed, *path + " cannot be read" + platform::ErrorSuffix(error) + ".");
+          return FailFile(*path + " cannot be read", error);
       }
       found_.push_back(f);
     }
@@ -170,8 +170,7 @@ class Recovery {
     if (f.file->after.present ? PlaceFileUnflushed(f.new_path, f.target, true)
                               : RemoveFile(f.target))
       return kResultDone;
-    return Fail(kResultFileFailed, f.target + " cannot be brought to its new version" +
-                                       platform::ErrorSuffix(platform::GetLastError()) + ".");
+    return FailFile(f.target + " cannot be brought to its new version", platform::GetLastError());
   }
 
   EngineResult Back(const Found& f, bool preview) {
@@ -184,8 +183,7 @@ class Recovery {
     if (f.file->before.present ? PlaceFileUnflushed(f.old_path, f.target, true)
                                : RemoveFile(f.target))
       return kResultDone;
-    return Fail(kResultFileFailed, f.target + " cannot be put back" +
-                                       platform::ErrorSuffix(platform::GetLastError()) + ".");
+    return FailFile(f.target + " cannot be put back", platform::GetLastError());
   }
 
   std::string folder_;

@@ -33,7 +33,7 @@ EngineResult RunLock::Take(const std::string& folder, Dialogue& dialogue) {
     if (error != platform::kErrorSharingViolation) {
       dialogue.Show(kError, "Error: the lock " + path + " cannot be made" +
                                 platform::ErrorSuffix(error) + ".\n");
-      return kResultFileFailed;
+      return FileFailure(error);
     }
     if (std::chrono::steady_clock::now() >= give_up) break;
     std::this_thread::sleep_for(kRetry);
@@ -42,7 +42,7 @@ EngineResult RunLock::Take(const std::string& folder, Dialogue& dialogue) {
                             " is in use by another patch run, which holds its lock " + path +
                             "; wait until that run has ended, then try again. Nothing was "
                             "changed.\n");
-  return kResultFileFailed;
+  return kResultFileInUse;
 }
 
 }  // namespace deltaeng

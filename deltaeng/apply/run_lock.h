@@ -23,7 +23,7 @@ class RunLock {
   RunLock& operator=(const RunLock&) = delete;
 
   // Takes the lock of |folder|. While another run holds it, tries again
-  // for a few seconds, then refuses with kResultFileFailed and says why.
+  // for a few seconds, then refuses with kResultFileInUse and says why.
   EngineResult Take(const std::string& folder, Dialogue& dialogue);
 
  private:

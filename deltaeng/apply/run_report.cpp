@@ -77,7 +77,8 @@ EngineResult ReportDone(const Transaction& t) {
                      (unchanged > 0 ? ", " + std::to_string(unchanged) + " unchanged" : "") +
                      ".\n";
   if (at_restart > 0 && !t.dialogue.RebootNotice()) return kResultAborted;
-  return t.dialogue.Show(kSummary, text) ? kResultDone : kResultAborted;
+  if (!t.dialogue.Show(kSummary, text)) return kResultAborted;
+  return at_restart > 0 ? kResultDoneAtRestart : kResultDone;
 }
 
 }  // namespace deltaeng

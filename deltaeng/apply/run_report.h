@@ -17,7 +17,7 @@ EngineResult ReportNothingToDo(const Transaction& t);
 EngineResult SendFileLines(const Transaction& t);
 
 // The summary of a run that succeeded, after the reboot notice when a file
-// is replaced at the next start.
+// is replaced at the next start (then the result is kResultDoneAtRestart).
 EngineResult ReportDone(const Transaction& t);
 
 }  // namespace deltaeng

@@ -10,6 +10,8 @@ namespace deltaeng {
 namespace {
 
 constexpr size_t kReadCache = 256 * 1024;
+// Reads of a block cache's block and longer go straight to the file.
+constexpr size_t kDirectRead = 64 * 1024;
 constexpr size_t kWriteBuffer = 1024 * 1024;
 constexpr uint64_t kHashPiece = 1024 * 1024;
 
@@ -64,7 +66,7 @@ bool SeamFileReader::ReadFromFile(uint64_t offset, void* out, size_t size) {
 
 bool SeamFileReader::ReadAt(uint64_t offset, void* out, size_t size) {
   if (!RangeWithin(offset, size, size_)) return false;
-  if (size >= kReadCache) return ReadFromFile(offset, out, size);
+  if (size >= kDirectRead) return ReadFromFile(offset, out, size);
   if (offset < cache_start_ || offset + size > cache_start_ + cache_.size()) {
     uint64_t fill = size_ - offset;
     if (fill > kReadCache) fill = kReadCache;

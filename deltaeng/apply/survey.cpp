@@ -10,7 +10,6 @@
 #include "deltaeng/apply/replace_at_restart.h"
 #include "deltaeng/apply/seam_files.h"
 #include "deltaeng/format/entry_path.h"
-#include "platform/error_text.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
 
@@ -177,7 +176,7 @@ EngineResult JudgeFile(Transaction& t, Plan& p, SeamFileReader* file) {
   FileVersion version;
   if (file != nullptr) {
     if (!HashFile(*file, &version.hash))
-      return t.Fail(kResultFileFailed, p.target + " cannot be read" + platform::ErrorSuffix(platform::GetLastError()) + ".");
+      return t.FailFile(p.target + " cannot be read", platform::GetLastError());
     version.present = true;
     version.size = file->Size();
   }
@@ -188,7 +187,7 @@ EngineResult JudgeFile(Transaction& t, Plan& p, SeamFileReader* file) {
 // An existing file to replace or delete must be writable and not in use.
 EngineResult CheckReplaceable(Transaction& t, Plan& p, uint32_t attributes) {
   if (attributes & platform::kFileAttributeReadonly)
-    return t.Fail(kResultFileFailed, p.target + " is read-only; clear its read-only attribute and try again.");
+    return t.Fail(kResultFileReadOnly, p.target + " is read-only; clear its read-only attribute and try again.");
   platform::FileSystem& files = platform::Files();
   const platform::Handle probe = files.CreateFile(
       p.target, platform::kGenericWrite,
@@ -205,8 +204,8 @@ EngineResult CheckReplaceable(Transaction& t, Plan& p, uint32_t attributes) {
     return kResultDone;
   }
   if (error == platform::kErrorSharingViolation)
-    return t.Fail(kResultFileFailed, p.target + " is in use; close the program that uses it and try again.");
-  return t.Fail(kResultFileFailed, p.target + " cannot be replaced" + platform::ErrorSuffix(error) + ".");
+    return t.Fail(kResultFileInUse, p.target + " is in use; close the program that uses it and try again.");
+  return t.FailFile(p.target + " cannot be replaced", error);
 }
 
 // A file that opens for writing too is there, is no folder and may be
@@ -224,7 +223,7 @@ EngineResult Examine(Transaction& t, Plan& p) {
     error = platform::GetLastError();
     if (error != platform::kErrorFileNotFound &&
         error != platform::kErrorPathNotFound)
-      return t.Fail(kResultFileFailed, p.target + " cannot be examined" + platform::ErrorSuffix(error) + ".");
+      return t.FailFile(p.target + " cannot be examined", error);
     return JudgeFile(t, p, nullptr);
   }
   if (attributes & platform::kFileAttributeDirectory) {
@@ -233,7 +232,7 @@ EngineResult Examine(Transaction& t, Plan& p) {
   }
   file = SeamFileReader::Open(p.target, &error);
   if (!file)
-    return t.Fail(kResultFileFailed, p.target + " cannot be read" + platform::ErrorSuffix(error) + ".");
+    return t.FailFile(p.target + " cannot be read", error);
   const EngineResult result = JudgeFile(t, p, file.get());
   if (result != kResultDone || p.up_to_date || !p.mismatch.empty()) return result;
   return CheckReplaceable(t, p, attributes);

@@ -1,5 +1,7 @@
 #include "deltaeng/apply/transaction.h"
 
+#include "platform/error_text.h"
+
 namespace deltaeng {
 
 Transaction::Transaction(const std::vector<OpenedPatch>& patches, const std::string& folder,
@@ -10,6 +12,10 @@ EngineResult Transaction::Fail(EngineResult result, const std::string& text) {
   if (dialogue.aborted()) return kResultAborted;
   dialogue.Show(kError, "Error: " + text + "\n");
   return result;
+}
+
+EngineResult Transaction::FailFile(const std::string& what, uint32_t error) {
+  return Fail(FileFailure(error), what + platform::ErrorSuffix(error) + ".");
 }
 
 EngineResult Transaction::Progress(const std::string& text) {

@@ -45,6 +45,9 @@ struct Transaction {
 
   // A failure to show and its result; an abort wins over it.
   EngineResult Fail(EngineResult result, const std::string& text);
+  // A file call that failed with the system's |error|: |what| failed, said
+  // with the error, and the result that the error tells (FileFailure).
+  EngineResult FailFile(const std::string& what, uint32_t error);
   EngineResult Progress(const std::string& text);
 
   // The number of entries whose file is not up to date.

@@ -3,10 +3,19 @@
 // memory copy each and a read of the file only when they reach a block
 // that is not held. Memory stays bounded whatever the file's size: at most
 // |capacity| blocks are held, and the least recently used one makes room.
+// A read that covers whole blocks not held (a long copy) takes them
+// straight from the source into the caller's bytes, filtered there, and
+// leaves the held blocks as they are.
+//
+// With a filter, where the reads go on from block to block, the next few
+// blocks are loaded before they are needed and filtered on threads of
+// their own, beside the caller's work. The source is read on the caller's
+// thread only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "deltaeng/bytes/byte_io.h"
@@ -26,13 +35,21 @@ class BlockFilter {
 
 class CachedReader : public Reader {
  public:
-  static constexpr size_t kBlockSize = 256 * 1024;
-  static constexpr size_t kDefaultCapacity = 32;  // 8 MiB
+  // Small blocks: a short read that misses costs a load of one block (and
+  // its filtering), however little of it the read needs.
+  static constexpr size_t kBlockSize = 64 * 1024;
+  static constexpr size_t kDefaultCapacity = 128;  // 8 MiB
 
   // Reads |base| through the cache; |filter|, when not null, changes each
   // block as it is loaded, so that the reader shows the filtered source.
   explicit CachedReader(Reader& base, const BlockFilter* filter = nullptr,
                         size_t capacity = kDefaultCapacity);
+  ~CachedReader() override;
+  CachedReader(const CachedReader&) = delete;
+  CachedReader& operator=(const CachedReader&) = delete;
+
+  // Blocks filtered ahead of a read that goes on from block to block.
+  static constexpr size_t kFilteredAhead = 8;
 
   uint64_t Size() const override { return base_.Size(); }
   bool ReadAt(uint64_t offset, void* out, size_t size) override;
@@ -47,10 +64,26 @@ class CachedReader : public Reader {
     uint64_t block = 0;
     uint64_t last_use = 0;
     bool held = false;
+    bool ahead = false;  // handed to the filtering thread, not waited for yet
+    bool touched = false;  // read since it was loaded
   };
+  class Ahead;
   // The slot that holds |block|, loading it when needed; null when the
   // base source cannot be read.
   const Slot* Fetch(uint64_t block);
+  // How many of the |size| bytes from |offset| (the start of a block) lie
+  // in whole blocks that are not held, counted from the first one.
+  size_t UnheldWholeBlocks(uint64_t offset, size_t size) const;
+  // Reads those bytes from the source into |out| and filters them there.
+  bool ReadPast(uint64_t offset, uint8_t* out, size_t size);
+  // The slot to load a block into: a free one or the least recently used,
+  // never one being filtered ahead.
+  size_t Victim() const;
+  // Loads |block| into |slot|, unfiltered.
+  bool Load(uint64_t block, size_t victim);
+  // Hands the blocks after |block| that are not held to the filtering
+  // thread, up to kFilteredAhead of them.
+  void FilterAhead(uint64_t block);
 
   Reader& base_;
   const BlockFilter* filter_;
@@ -59,6 +92,7 @@ class CachedReader : public Reader {
   std::vector<uint32_t> slot_of_;
   uint64_t clock_ = 0;
   uint64_t loads_ = 0;
+  std::unique_ptr<Ahead> ahead_;  // with a filter, once a read goes on
 };
 
 }  // namespace deltaeng

@@ -93,6 +93,32 @@ TEST(CachedReader, AFailedLoadFailsTheReadAndIsTriedAgain) {
   EXPECT_EQ(Read(cached, kBlock + 9, 1), Bytes(1, source[kBlock + 9]));
 }
 
+TEST(CachedReader, ReadsOfWholeBlocksNotHeldGoStraightToTheSource) {
+  const Bytes source = RandomBytes(5 * kBlock + 10, 7);
+  struct Case {
+    const char* what;
+    uint64_t offset;
+    size_t size;
+    int reads;  // of the source, with block 2 held before
+  };
+  const Case cases[] = {
+      {"three whole blocks at once", 3 * kBlock, 2 * kBlock + 10, 1},
+      {"around the held block, which comes from the cache", 0, 5 * kBlock + 10, 2},
+      {"a part of a block is loaded", kBlock + 1, kBlock - 1, 1},
+      {"a part of the held block, a whole one, a part loaded", 3 * kBlock - 1, kBlock + 2, 2},
+  };
+  for (const Case& c : cases) {
+    CountingReader base(source);
+    CachedReader cached(base, nullptr, 1);
+    ASSERT_EQ(Read(cached, 2 * kBlock + 5, 1), Bytes(1, source[2 * kBlock + 5]));
+    base.reads = 0;
+    EXPECT_EQ(Read(cached, c.offset, c.size),
+              Bytes(source.begin() + c.offset, source.begin() + c.offset + c.size))
+        << c.what;
+    EXPECT_EQ(base.reads, c.reads) << c.what;
+  }
+}
+
 // Adds the low byte of each byte's offset, so that a block filtered at the
 // wrong offset shows.
 class OffsetFilter : public BlockFilter {
@@ -115,6 +141,29 @@ TEST(CachedReader, ShowsTheSourceAsItsFilterChangesEachBlock) {
   EXPECT_EQ(Read(cached, 0, filtered.size()), filtered);
   EXPECT_EQ(Read(cached, kBlock - 50, 200),
             Bytes(filtered.begin() + kBlock - 50, filtered.begin() + kBlock + 150));
+}
+
+TEST(CachedReader, AReadGoingOnFromBlockToBlockIsFilteredAhead) {
+  const Bytes source = RandomBytes(40 * kBlock + 123, 8);
+  Bytes filtered = source;
+  OffsetFilter filter;
+  for (size_t at = 0; at < source.size(); at += kBlock)
+    filter.Filter(at, filtered.data() + at, std::min(kBlock, source.size() - at));
+  CountingReader base(source);
+  CachedReader cached(base, &filter);
+  EXPECT_EQ(Read(cached, kBlock - 1, 2), Bytes(filtered.begin() + kBlock - 1,
+                                               filtered.begin() + kBlock + 1));
+  EXPECT_EQ(cached.loads(), 2 + CachedReader::kFilteredAhead) << "block 1 follows block 0";
+  // Pieces that cross blocks, in order, and some scattered ones between.
+  TestRandom random(9);
+  for (uint64_t at = kBlock + 1; at < source.size();) {
+    const size_t size = std::min<size_t>(1 + random.Below(3 * kBlock / 2), source.size() - at);
+    ASSERT_EQ(Read(cached, at, size), Bytes(filtered.begin() + at, filtered.begin() + at + size));
+    const uint64_t scattered = random.Below(source.size() - 10);
+    ASSERT_EQ(Read(cached, scattered, 10),
+              Bytes(filtered.begin() + scattered, filtered.begin() + scattered + 10));
+    at += size;
+  }
 }
 
 }  // namespace

@@ -15,9 +15,11 @@ uint64_t RotateLeft(uint64_t value, int bits) {
   return (value << bits) | (value >> (64 - bits));
 }
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "words are read as they lie");
+
 uint64_t Load64(const uint8_t* p) {
-  uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | p[i];
+  uint64_t value;
+  std::memcpy(&value, p, sizeof value);
   return value;
 }
 
@@ -56,7 +58,16 @@ void Xxh64::Update(const void* data, size_t size) {
     Stripe(lanes_, pending_);
     pending_size_ = 0;
   }
-  for (; size >= 32; p += 32, size -= 32) Stripe(lanes_, p);
+  // The lanes in registers: through memory, every stripe would wait for
+  // the stores of the one before.
+  uint64_t v0 = lanes_[0], v1 = lanes_[1], v2 = lanes_[2], v3 = lanes_[3];
+  for (; size >= 32; p += 32, size -= 32) {
+    v0 = Round(v0, Load64(p));
+    v1 = Round(v1, Load64(p + 8));
+    v2 = Round(v2, Load64(p + 16));
+    v3 = Round(v3, Load64(p + 24));
+  }
+  lanes_[0] = v0, lanes_[1] = v1, lanes_[2] = v2, lanes_[3] = v3;
   std::memcpy(pending_, p, size);
   pending_size_ = size;
 }

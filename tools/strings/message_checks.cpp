@@ -1,8 +1,10 @@
 #include "tools/strings/message_checks.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tools/strings/language_names.h"
+#include "updater/message_numbers.h"
 
 namespace strings_tool {
 namespace {
@@ -16,22 +18,31 @@ std::string Listed(const std::vector<std::string>& sequences) {
   return "\"" + list + "\"";
 }
 
-// The message of a program that failed: where a language has no text for
-// it, the updater shows a built-in English one instead of an empty box.
-constexpr int kProgramFailedMessage = 11;
+// The messages that the updater shows in a built-in English text where a
+// language has none, instead of an empty box: that of a program that
+// failed, and those of the updater's own boxes after it.
+constexpr int kFirstBuiltIn = updater::kProgramFailedFormat;
+constexpr int kLastBuiltIn = updater::kEarlierChangesKeptMessage;
 
 // What the updater shows for the messages |first| to |last| that a
 // language lacks.
 std::string ShownInstead(int first, int last, const std::string& language) {
-  if (first == last) {
-    return first == kProgramFailedMessage
-               ? "its built-in English text instead, under a " + language +
-                     " caption"
-               : "it empty";
+  const int built_in_first = std::max(first, kFirstBuiltIn);
+  const int built_in_last = std::min(last, kLastBuiltIn);
+  const std::string empty = first == last ? "it empty" : "them empty";
+  if (built_in_first > built_in_last) return empty;
+  const bool one = built_in_first == built_in_last;
+  if (built_in_first == first && built_in_last == last) {
+    return std::string(one ? "its built-in English text"
+                           : "their built-in English texts") +
+           " instead, under a " + language + " caption";
   }
-  return first <= kProgramFailedMessage && kProgramFailedMessage <= last
-             ? "them empty, and message 11 in its built-in English text"
-             : "them empty";
+  return empty + ", and " +
+         (one ? "message " + std::to_string(built_in_first) +
+                    " in its built-in English text"
+              : "messages " + std::to_string(built_in_first) + " to " +
+                    std::to_string(built_in_last) +
+                    " in their built-in English texts");
 }
 
 }  // namespace

@@ -25,17 +25,22 @@ TEST(MessageChecksTest, MissingTextsOfTheLanguagesThatAreBuilt) {
       "[4]\nENGLISH=\"%s\"\nFRENCH=\"4\"\n[5]\nENGLISH=\"5\"\n");
   const MessageSet no_english =
       Parsed("[1]\nFRENCH=\"1\"\nGERMAN=\"1\"\n[2]\nFRENCH=\"2\"\nGERMAN=\"2\"\n");
-  // Eleven messages; FRENCH from message |french_from| to |french_to|.
-  auto eleven = [](int french_from, int french_to) {
+  // Messages 1 to |count|; FRENCH lacks those from |first| to |last|.
+  auto french_lacks = [](int count, int first, int last) {
     std::string source;
-    for (int n = 1; n <= 11; ++n) {
+    for (int n = 1; n <= count; ++n) {
       source += "[" + std::to_string(n) + "]\nENGLISH=\"e\"\n";
-      if (n >= french_from && n <= french_to) source += "FRENCH=\"f\"\n";
+      if (n < first || n > last) source += "FRENCH=\"f\"\n";
     }
     return Parsed(source);
   };
-  const MessageSet no_eleven = eleven(1, 10);
-  const MessageSet no_nine_to_eleven = eleven(1, 8);
+  const MessageSet no_eleven = french_lacks(11, 11, 11);
+  const MessageSet no_nine_to_eleven = french_lacks(11, 9, 11);
+  // The updater's own boxes from 12 to 21 have built-in English texts too.
+  const MessageSet no_twelve = french_lacks(21, 12, 12);
+  const MessageSet no_twelve_to_twentyone = french_lacks(21, 12, 21);
+  const MessageSet no_nine_to_twentyfive = french_lacks(25, 9, 25);
+  const MessageSet no_twentyone_to_twentytwo = french_lacks(25, 21, 22);
   const struct {
     const char* label;
     const MessageSet& messages;
@@ -66,6 +71,19 @@ TEST(MessageChecksTest, MissingTextsOfTheLanguagesThatAreBuilt) {
       {"a run up to message 11", no_nine_to_eleven, 0,
        {"s.txt:25: FRENCH has no text for messages 9 to 11; the updater shows "
         "them empty, and message 11 in its built-in English text"}},
+      {"message 12 alone", no_twelve, 0,
+       {"s.txt:34: FRENCH has no text for message 12; the updater shows its "
+        "built-in English text instead, under a FRENCH caption"}},
+      {"messages 12 to 21", no_twelve_to_twentyone, 0,
+       {"s.txt:34: FRENCH has no text for messages 12 to 21; the updater "
+        "shows their built-in English texts instead, under a FRENCH "
+        "caption"}},
+      {"a run across them", no_nine_to_twentyfive, 0,
+       {"s.txt:25: FRENCH has no text for messages 9 to 25; the updater shows "
+        "them empty, and messages 11 to 21 in their built-in English texts"}},
+      {"a run from the last of them", no_twentyone_to_twentytwo, 0,
+       {"s.txt:61: FRENCH has no text for messages 21 to 22; the updater "
+        "shows them empty, and message 21 in its built-in English text"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MissingTexts("s.txt", c.messages, c.language), c.found) << c.label;

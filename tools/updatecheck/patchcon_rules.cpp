@@ -83,6 +83,15 @@ std::string EngineLibrary(const std::string& program) {
 
 }  // namespace
 
+bool RunsPatchcon(const CommandUse& use) {
+  if (use.entry == nullptr ||
+      (use.name != "exec" && use.name != "execorstop") ||
+      use.arguments.empty() || !use.arguments[0].span.closed)
+    return false;
+  const std::string& command = use.arguments[0].text;
+  return ProgramStem(command.substr(0, command.find(' '))) == "patchcon";
+}
+
 void CheckPatchconRuns(const std::vector<CommandUse>& uses,
                        const std::string& folder, Findings* findings) {
   const PackageFolder package(folder);
@@ -94,19 +103,15 @@ void CheckPatchconRuns(const std::vector<CommandUse>& uses,
   // changes each first.
   std::map<std::string, std::string> changed;
   for (const CommandUse& use : uses) {
-    if (use.entry == nullptr ||
-        (use.name != "exec" && use.name != "execorstop") ||
-        use.arguments.empty() || !use.arguments[0].span.closed)
-      continue;
+    if (!RunsPatchcon(use)) continue;
     const Argument& command = use.arguments[0];
     const std::string name = command.text.substr(0, command.text.find(' '));
-    if (ProgramStem(name) != "patchcon") continue;
     if (use.name == "exec") {
       findings->Error(use.position,
                       "[exec] goes on when patchcon fails: the update would "
                       "run on and record the new version over old files; "
-                      "write [execorstop], which stops it there (message "
-                      "11)");
+                      "write [execorstop], which stops it there and tells "
+                      "the player why");
     }
     CheckQuotedTokens(command, blank_free, findings);
     if (PackagePath(name)) {

@@ -150,20 +150,22 @@ grep -q '^  patchcon -check: 5, on the files as they are before program.patch ch
   "$sandbox/patches-in-turn.plan" ||
   fail "patches in turn: the plan does not say why the check does not count:
 $(grep -A3 'later.patch' "$sandbox/patches-in-turn.plan")"
-
-# patchcon with one patch and without the folder asks to confirm the
-# registry's: Yes, as the preview takes it.
-ANSWERS='y\ny\n' EDIT="/^\[execorstop\] 'patchcon program/s/ data.patch \"%%GAME_PATH%%\"'/'/" \
+# patchcon without the folder asks to confirm the registry's: Yes, as
+# the preview takes it. (One patch alone: of several names on a line, the
+# last is the folder; and a second patchcon would find no answer left, as
+# the first reads ahead of what it asks.)
+ANSWERS='y\ny\n' EDIT="s/^\[execorstop\] 'patchcon program.patch data.patch \"%%GAME_PATH%%\"'/[execorstop] 'patchcon program.patch'/" \
   compare no-folder Brightvale 0
 compare chinese Qorvanel 0 --language TraditionalChinese --sku 6 --folder Qorvanel
 compare english Brightvale 0
 
-# The English game is 1.2 now: the plan stops at the version test.
+# The English game is 1.2 now, which the update may run on again: the
+# plan passes the version tests and stops at the question, answered No.
 (cd "$package" && "$updatecheck" --preview "$prefix" --answer no) \
   >"$sandbox/plan.no" 2>&1 </dev/null
 status=$?
 [[ $status -eq 2 ]] || fail "preview on 1.2: exit code $status, expected 2"
-grep -qx 'The update stops at line 24 \[genericversionquitifnotequal\].' "$sandbox/plan.no" ||
+grep -qx 'The update stops at line [0-9]* \[begin\]\.' "$sandbox/plan.no" ||
   fail "preview on 1.2: $(tail -3 "$sandbox/plan.no")"
 
 # A read-only file of the game: one that the update deletes ends the plan

@@ -17,6 +17,14 @@ void CheckMessages(const std::vector<CommandUse>& uses,
                    const strings_tool::MessageSet& messages,
                    Findings* findings);
 
+// STRING_n of [set] that names one of the updater's own messages with a
+// built-in text (12 to 21), which the script's texts must leave free.
+void CheckOwnMessageNumbers(const std::vector<CommandUse>& uses,
+                            Findings* findings);
+
+// Whether |use| is an [exec] or [execorstop] that runs patchcon.
+bool RunsPatchcon(const CommandUse& use);
+
 // Files of the package folder |folder| that [copy], [exec] and [patchweb]
 // need.
 void CheckPackageFiles(const std::vector<CommandUse>& uses,

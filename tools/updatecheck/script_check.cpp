@@ -13,6 +13,7 @@ void CheckScript(const std::string& script, const PackageContext& package,
   std::vector<CommandUse> uses;
   if (!WalkScript(script, findings, &uses)) return;
   CheckTokens(uses, findings);
+  CheckOwnMessageNumbers(uses, findings);
   if (package.messages != nullptr)
     CheckMessages(uses, *package.messages, findings);
   CheckPackageFiles(uses, package.folder, findings);

@@ -47,25 +47,33 @@ class ScriptCheckTest : public ::testing::Test {
     for (const char* patch : {"to-1.2.patch", "to-1.3.patch"})
       fake.files.AddFile(std::string("C:\\Package\\") + patch,
                          PatchBytes("Bin\\Game.exe"));
+    // Every message that updater shows, message 12 with the %s of its
+    // names.
     for (strings::LanguageCode language : {1, 3}) {
-      for (int n = 1; n <= 11; ++n)
-        messages.languages[language].push_back({"M" + std::to_string(n), ""});
+      for (int n = 1; n <= 21; ++n)
+        messages.languages[language].push_back(
+            {"M" + std::to_string(n) + (n == 12 ? " %s" : ""), ""});
     }
   }
 
-  // Each finding as "LINE:COLUMN: error|warning: TEXT", in script order.
+  // Each finding as "LINE:COLUMN: error|warning: TEXT", in script order,
+  // after those about other files ("Strings.iff: warning: TEXT").
   std::vector<std::string> Check(const std::string& script) {
     Findings findings;
     CheckScript(script, PackageContext{"C:\\Package", &messages}, &findings);
     std::vector<std::string> shown;
     const std::string report = FormatFindings("s", script, findings);
-    // Every third line is the heading of a finding ("s:L:C: ..."); the
-    // other two quote the line and place the caret.
+    // The heading of a finding in the script ("s:L:C: ...") is followed by
+    // two lines that quote the line and place the caret; one about another
+    // file is its heading alone.
     size_t start = 0;
-    for (int line = 0; start < report.size(); ++line) {
-      const size_t end = report.find('\n', start);
-      if (line % 3 == 0)
-        shown.push_back(report.substr(start + 2, end - start - 2));
+    while (start < report.size()) {
+      size_t end = report.find('\n', start);
+      const bool in_script = report.compare(start, 2, "s:") == 0;
+      shown.push_back(report.substr(start + (in_script ? 2 : 0),
+                                    end - start - (in_script ? 2 : 0)));
+      for (int quoted = 0; in_script && quoted < 2; ++quoted)
+        end = report.find('\n', end + 1);
       start = end + 1;
     }
     return shown;
@@ -224,9 +232,23 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
        {"1:2: error: [begin] needs GAME_PATH, which no command before it "
         "sets: the update stops there with message 7"}},
       {"a message number beyond the table",
-       kStart + "[set] '%%NAME%%' 'STRING_12'\r\n" + kChange,
-       {"4:19: error: STRING_12 asks for message 12, which Strings.iff lacks "
+       kStart + "[set] '%%NAME%%' 'STRING_22'\r\n" + kChange,
+       {"4:19: error: STRING_22 asks for message 22, which Strings.iff lacks "
         "in ENGLISH, FRENCH: [set] stores the empty text"}},
+      {"a text of the script in the updater's message 12",
+       kStart + "[set] '%%NAME%%' 'STRING_12'\r\n" + kChange,
+       {"4:19: warning: STRING_12 names message 12, which is updater's own "
+        "now: it shows it when it could not change a file or value, and that "
+        "box would show this text; the script's own texts begin at message "
+        "22: move this one to a number from 22 up, in Strings.iff too, and "
+        "name that number here"}},
+      {"a text of the script in the updater's message 21",
+       kStart + "[set] '%%NAME%%' 'STRING_21'\r\n" + kChange,
+       {"4:19: warning: STRING_21 names message 21, which is updater's own "
+        "now: it shows it to say whether the game was changed when a patch "
+        "failed, and that box would show this text; the script's own texts "
+        "begin at message 22: move this one to a number from 22 up, in "
+        "Strings.iff too, and name that number here"}},
       {"a copy source missing from the package",
        kStart + "[copy] 'files\\b.txt' '%%GAME_PATH%%\\b.txt'\r\n",
        {"4:9: error: [copy] needs 'files\\b.txt', which the package lacks: "
@@ -277,7 +299,7 @@ TEST_F(ScriptCheckTest, EveryTrapIsReportedAtItsPlace) {
        kStart + "[exec] 'patchcon program.patch \"%%GAME_PATH%%\"'\r\n",
        {"4:2: error: [exec] goes on when patchcon fails: the update would run "
         "on and record the new version over old files; write [execorstop], "
-        "which stops it there (message 11)"}},
+        "which stops it there and tells the player why"}},
       {"the folder outside double quotes",
        kStart + "[execorstop] 'patchcon program.patch %%GAME_PATH%%'\r\n",
        {"4:38: error: %%GAME_PATH%% stands outside double quotes on "
@@ -397,36 +419,93 @@ TEST_F(ScriptCheckTest, LineFeedsAloneEndLinesAsCrLfDoes) {
 TEST_F(ScriptCheckTest, MessagesMissingInOneLanguageAreNamed) {
   const std::string patch =
       "[execorstop] 'patchcon program.patch \"%%GAME_PATH%%\"'\r\n";
+  // What the warning of messages 12 to 21 says after their names and
+  // language.
+  const std::string built_in =
+      ": the player sees their built-in English texts under the caption of "
+      "their language; translate sample/Strings.txt's";
   const struct {
     const char* what;
-    int french_size;   // of the FRENCH table
-    int french_empty;  // a FRENCH message left empty (0: none)
+    int french_size;                // of the FRENCH table
+    std::vector<int> french_empty;  // FRENCH messages left empty
     std::string script;
-    std::string finding;
+    std::vector<std::string> findings;
   } cases[] = {
-      {"beyond the table", 9, 0,
+      {"beyond the table", 9, {},
        kStart + "[genericversionquitifnotequal] '%%VERSION%%' '1.1'\r\n" +
            kChange,
-       "4:2: error: message 10, which [genericversionquitifnotequal] shows "
-       "when it refuses the game, is missing from Strings.iff in FRENCH: the "
-       "box would be empty"},
-      {"an empty text", 11, 5,
+       {"Strings.iff: warning: message 12, which updater shows when it could "
+        "not change a file or value, is missing or empty in FRENCH: the "
+        "player sees its built-in English text under the caption of their "
+        "language; translate sample/Strings.txt's",
+        "4:2: error: message 10, which [genericversionquitifnotequal] shows "
+        "when it refuses the game, is missing from Strings.iff in FRENCH: the "
+        "box would be empty"}},
+      {"an empty text", 21, {5},
        kStart + "[copy] 'files\\a.txt' '%%GAME_PATH%%\\a.txt'\r\n",
-       "4:2: error: message 5, which [copy] shows when the source is "
-       "missing, is missing from Strings.iff in FRENCH: the box would be "
-       "empty"},
-      {"message 11", 10, 0, kStart + patch,
-       "4:2: warning: message 11, which [execorstop] shows when the program "
-       "fails, is missing from Strings.iff in FRENCH: the player sees the "
-       "built-in English text \"%s ended with error %d.\" under the caption "
-       "of their language"},
+       {"4:2: error: message 5, which [copy] shows when the source is "
+        "missing, is missing from Strings.iff in FRENCH: the box would be "
+        "empty"}},
+      {"message 11", 21, {11}, kStart + patch,
+       {"4:2: warning: message 11, which [execorstop] shows when the program "
+        "fails, is missing from Strings.iff in FRENCH: the player sees the "
+        "built-in English text \"%s ended with error %d.\" under the caption "
+        "of their language"}},
+      // The updater's own boxes from 12 on: one warning for the language,
+      // naming those that the script's commands show.
+      {"messages 12 to 21 beyond the table", 11, {},
+       kStart + patch + "[copy] 'files\\a.txt' '%%GAME_PATH%%\\a.txt'\r\n",
+       {"Strings.iff: warning: messages 12 to 21, which updater shows when it "
+        "could not change a file or value, when a patch finishes only at the "
+        "restart of Windows, to say why a patch failed and to say whether "
+        "the game was changed when a patch failed, are missing or empty in "
+        "FRENCH" + built_in}},
+      {"some of them empty", 21, {13, 16, 17, 21}, kStart + patch,
+       {"Strings.iff: warning: messages 13, 16 to 17, 21, which updater shows "
+        "when a patch finishes only at the restart of Windows, to say why a "
+        "patch failed and to say whether the game was changed when a patch "
+        "failed, are missing or empty in FRENCH" + built_in}},
+      {"only those that the script shows", 11, {},
+       kStart + "[exec] 'fix \"%%GAME_PATH%%\"'\r\n",
+       {}},
+      {"those of a patch run by [exec]", 12, {}, kStart +
+           "[exec] 'patchcon program.patch \"%%GAME_PATH%%\"'\r\n",
+       {"Strings.iff: warning: message 13, which updater shows when a patch "
+        "finishes only at the restart of Windows, is missing or empty in "
+        "FRENCH: the player sees its built-in English text under the caption "
+        "of their language; translate sample/Strings.txt's",
+        "4:2: error: [exec] goes on when patchcon fails: the update would run "
+        "on and record the new version over old files; write [execorstop], "
+        "which stops it there and tells the player why"}},
   };
+  fake.files.AddFile("C:\\Package\\fix.exe", "program");
   const auto full = messages.languages[3];
   for (const auto& c : cases) {
     messages.languages[3] = full;
     messages.languages[3].resize(c.french_size);
-    if (c.french_empty != 0) messages.languages[3][c.french_empty - 1].text = "";
-    EXPECT_EQ(Check(c.script), std::vector<std::string>{c.finding}) << c.what;
+    for (int n : c.french_empty) messages.languages[3][n - 1].text = "";
+    EXPECT_EQ(Check(c.script), c.findings) << c.what;
+  }
+}
+
+// Each language that lacks the updater's own boxes is named once, however
+// many commands show them; a language that has them is not.
+TEST_F(ScriptCheckTest, MessagesOfTheUpdatersBoxesAreNamedOncePerLanguage) {
+  messages.languages[4] = messages.languages[1];  // GERMAN
+  for (strings::LanguageCode language : {1, 3})
+    messages.languages[language].resize(11);
+  const std::vector<std::string> found =
+      Check(kStart + "[del] '%%GAME_PATH%%\\a.txt'\r\n" +
+            "[copy] 'files\\a.txt' '%%GAME_PATH%%\\a.txt'\r\n");
+  const std::vector<std::string> expected = {"ENGLISH", "FRENCH"};
+  ASSERT_EQ(found.size(), expected.size());
+  for (size_t i = 0; i < found.size(); ++i) {
+    EXPECT_EQ(found[i],
+              "Strings.iff: warning: message 12, which updater shows when it "
+              "could not change a file or value, is missing or empty in " +
+                  expected[i] +
+                  ": the player sees its built-in English text under the "
+                  "caption of their language; translate sample/Strings.txt's");
   }
 }
 
@@ -484,6 +563,36 @@ TEST_F(ScriptCheckTest, TextsOutsideTheirCodePageAreReported) {
             "byte 0x82 at 0 without a valid second byte, which is no "
             "character of its code page\n");
   EXPECT_EQ(Summary(findings), "3 errors, 0 warnings");
+}
+
+// updater puts the names of the files and values that it could not change
+// where the first %s of message 12 stands; without one they are not shown.
+TEST_F(ScriptCheckTest, MessageTwelveWithoutItsPercentSIsReported) {
+  const struct {
+    const char* english;
+    const char* french;
+    std::string report;
+  } cases[] = {
+      {"Not changed:\n%s", "Pas modifi\xE9s :\n%s", ""},
+      {"Not changed:\n%s", "", ""},  // the built-in text has it
+      {"Not changed.", "Pas modifi\xE9s : %d",
+       "Strings.iff: warning: message 12 has no %s in ENGLISH, FRENCH: "
+       "updater puts the names of the files and values that it could not "
+       "change where the first %s stands, so the player would not see which "
+       "they are; write %s where the names go, one a line\n"},
+      {"Not changed: %-5s %%s", "Pas modifi\xE9s :\n%s",
+       "Strings.iff: warning: message 12 has no %s in ENGLISH: updater puts "
+       "the names of the files and values that it could not change where "
+       "the first %s stands, so the player would not see which they are; "
+       "write %s where the names go, one a line\n"},
+  };
+  for (const auto& c : cases) {
+    messages.languages[1][11].text = c.english;
+    messages.languages[3][11].text = c.french;
+    Findings findings;
+    CheckMessageTexts(messages, &findings);
+    EXPECT_EQ(FormatFindings("s", "", findings), c.report) << c.english;
+  }
 }
 
 TEST(FindingFormatTest, QuotesTheLineWithACaretUnderTheColumn) {

@@ -2,14 +2,17 @@
 # End-to-end: the real updatecheck program on copies of the sample update
 # package: the package as built checks clean; a script with typical
 # mistakes gives its exact report and exit code 2; warnings alone give 0,
-# or 1 with --strict; the preview's command line; the usage.
+# or 1 with --strict; a message file made before the updater's messages 12
+# to 21; the preview's command line; the usage.
 #
-#   updatecheck_e2e.sh UPDATECHECK SAMPLE_PACKAGE
+#   updatecheck_e2e.sh UPDATECHECK SAMPLE_PACKAGE IFFSTRINGS STRINGS_SOURCE
 set -u
 LC_ALL=C
 export LC_ALL
 tool=$1
 sample=$2
+iffstrings=$3
+strings_source=$4
 
 . "$(dirname "$0")/../../testing/e2e.sh"
 cd "$sandbox" || exit 1
@@ -36,16 +39,10 @@ script() {
   printf '%s\r\n' "$@" >pkg/script.txt
 }
 
-# The sample package is clean; while it runs its two patches one after
-# the other, it is warned of that.
-run pkg
-[ "$status" -eq 0 ] || fail "the sample package: exit code $status, expected 0"
-case $out in
-  "pkg: no problems found") ;;
-  "script.txt:"*": warning: patchcon runs again here: "*"
-pkg: 0 errors, 1 warning") ;;
-  *) fail "the sample package: $out" ;;
-esac
+# The sample package is clean, with the updater's own messages 12 to 21 in
+# each of its languages.
+run --strict pkg
+expect "the sample package" 0 "pkg: no problems found"
 
 # Without the engine library beside patchcon, no player's update runs.
 cp -R pkg no-engine && rm no-engine/libDELTAENG.so
@@ -91,6 +88,34 @@ run pkg
 expect "warnings only" 0 "$warned"
 run --strict pkg
 expect "warnings only, strict" 1 "$warned"
+
+# A message file made before messages 12 to 21 were the updater's: its
+# own text in 12, and none of the updater's texts; the script shows its
+# text with STRING_12.
+cp -R "$sample" old-messages || exit 1
+awk '/^\[1[2-9]\]|^\[2[01]\]/ { skip = 1; next } /^\[/ { skip = 0 } !skip' \
+  "$strings_source" >old-messages.txt
+printf '[12]\nENGLISH = "Brightvale 1.2"\nFRENCH = "Brightvale 1.2"\nGERMAN = "Brightvale 1.2"\n' \
+  >>old-messages.txt
+"$iffstrings" build old-messages.txt old-messages/Strings.iff >/dev/null ||
+  fail "the old message file was not built"
+sed -i "s/'STRING_2'/'STRING_12'/" old-messages/script.txt
+run --strict old-messages
+[ "$status" -eq 1 ] || fail "old messages, strict: exit code $status, expected 1"
+for language in ENGLISH FRENCH GERMAN; do
+  [ "$(grep -c "^Strings.iff: warning: messages 13 to 21, which updater shows when a patch finishes only at the restart of Windows, to say why a patch failed and to say whether the game was changed when a patch failed, are missing or empty in $language: " out.txt)" -eq 1 ] ||
+    fail "old messages: not one warning for $language: $out"
+done
+grep -q "^Strings.iff: warning: message 12 has no %s in ENGLISH, FRENCH, GERMAN: " out.txt ||
+  fail "old messages: message 12 without %s: $out"
+grep -q "^script.txt:[0-9]*:26: warning: STRING_12 names message 12, which is updater's own now: it shows it when it could not change a file or value, and that box would show this text; the script's own texts begin at message 22: " out.txt ||
+  fail "old messages: STRING_12: $out"
+case $out in
+  *"old-messages: 0 errors, 5 warnings") ;;
+  *) fail "old messages: $out" ;;
+esac
+run old-messages
+[ "$status" -eq 0 ] || fail "old messages: exit code $status, expected 0"
 
 rm pkg/Strings.iff pkg/script.txt
 run pkg

@@ -13,26 +13,15 @@ Status Damaged(const std::string& what) {
 }  // namespace
 
 BlockStreamReader::BlockStreamReader(Reader& packed, uint64_t unpacked)
-    : packed_(packed), unpacked_(unpacked) {}
+    : packed_(packed), unpacked_(unpacked), lzma_(packed) {}
 
-BlockStreamReader::~BlockStreamReader() {
-  lzma_.reset();  // before the slice it reads
-}
+BlockStreamReader::~BlockStreamReader() = default;
 
 Status BlockStreamReader::Start() {
   return Status::Ok();
 }
 
-Status BlockStreamReader::EndBlock() {
-  Status status = lzma_ ? lzma_->Finish() : Status::Ok();
-  lzma_.reset();
-  slice_.reset();
-  return status;
-}
-
 Status BlockStreamReader::NextBlock() {
-  Status status = EndBlock();
-  if (!status.ok()) return status;
   uint8_t bytes[blocks::kHeaderSize];
   if (!RangeWithin(next_, sizeof bytes, packed_.Size()))
     return Damaged("a block stream ends inside a block's header");
@@ -52,11 +41,7 @@ Status BlockStreamReader::NextBlock() {
   if (!RangeWithin(block_start_, block_.packed, packed_.Size()))
     return Damaged("a block runs past the end of its stream");
   next_ = block_start_ + block_.packed;
-  if (block_.kind == blocks::kLzma) {
-    slice_ = std::make_unique<SliceReader>(packed_, block_start_, block_.packed);
-    lzma_ = std::make_unique<LzmaReader>(*slice_, block_.unpacked, blocks::kMaxDictionary);
-    return lzma_->Start();
-  }
+  if (block_.kind == blocks::kLzma) return lzma_.Begin(block_start_, block_.packed, block_.unpacked);
   return Status::Ok();
 }
 
@@ -70,8 +55,8 @@ Status BlockStreamReader::Read(void* out, size_t size) {
     }
     const uint32_t n = static_cast<uint32_t>(
         std::min<uint64_t>(size, block_.unpacked - block_done_));
-    if (lzma_) {
-      Status status = lzma_->Read(p, n);
+    if (block_.kind == blocks::kLzma) {
+      Status status = lzma_.Read(p, n);
       if (!status.ok()) return status;
     } else if (!packed_.ReadAt(block_start_ + block_done_, p, n)) {
       return Status::ReadFailed("the patch file cannot be read");
@@ -86,8 +71,6 @@ Status BlockStreamReader::Read(void* out, size_t size) {
 
 Status BlockStreamReader::Finish() {
   if (left() > 0) return Damaged("a stream ends early");
-  Status status = EndBlock();
-  if (!status.ok()) return status;
   if (next_ != packed_.Size()) return Damaged("a block stream goes on past its data");
   return Status::Ok();
 }

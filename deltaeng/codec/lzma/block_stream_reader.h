@@ -1,8 +1,9 @@
 // Unpacks a block stream (FORMAT.md, "Block streams") front to back, a
-// block at a time: stored blocks are read as they are, LZMA blocks through
-// an LzmaReader of their own. Damage of any kind (a header that does not
-// fit, a block that runs past the stream or past its unpacked size, a
-// stream that ends early or goes on) gives Fault::kDamaged.
+// block at a time: stored blocks are read as they are, LZMA blocks each
+// unpacked whole, the ones ahead on worker threads (LzmaBlocksAhead).
+// Damage of any kind (a header that does not fit, a block that runs past
+// the stream or past its unpacked size, a stream that ends early or goes
+// on) gives Fault::kDamaged.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,8 @@
 
 #include "deltaeng/bytes/byte_io.h"
 #include "deltaeng/codec/lzma/block_stream.h"
-#include "deltaeng/codec/lzma/lzma_reader.h"
+#include "deltaeng/codec/lzma/lzma_blocks_ahead.h"
+#include "deltaeng/codec/lzma/unpacked_stream.h"
 
 namespace deltaeng {
 
@@ -26,9 +28,8 @@ class BlockStreamReader : public UnpackedStream {
   uint64_t left() const override { return unpacked_ - produced_; }
 
  private:
-  // Ends the block being read and reads the next one's header.
+  // Reads the next block's header.
   Status NextBlock();
-  Status EndBlock();
 
   Reader& packed_;
   const uint64_t unpacked_;
@@ -37,8 +38,7 @@ class BlockStreamReader : public UnpackedStream {
   blocks::BlockHeader block_;
   uint64_t block_start_ = 0;  // offset of the current block's packed bytes
   uint32_t block_done_ = 0;   // its bytes read so far
-  std::unique_ptr<SliceReader> slice_;
-  std::unique_ptr<LzmaReader> lzma_;  // of an LZMA block
+  LzmaBlocksAhead lzma_;
 };
 
 }  // namespace deltaeng

@@ -6,6 +6,7 @@
 
 #include "deltaeng/codec/lzma/block_stream.h"
 #include "deltaeng/codec/lzma/block_stream_reader.h"
+#include "deltaeng/codec/lzma/lzma_blocks_ahead.h"
 #include "deltaeng/encode/block_stream_writer.h"
 #include "deltaeng/testing/test_data.h"
 
@@ -116,6 +117,85 @@ TEST(BlockStream, RefusesBlocksThatDoNotFit) {
     EXPECT_NE(status.message.find(c.message), std::string::npos) << c.name << ": "
                                                                  << status.message;
     EXPECT_LE(out.size(), c.size) << c.name;
+  }
+}
+
+// A reader that counts how far into the stream it was read.
+class ReachReader : public MemoryReader {
+ public:
+  using MemoryReader::MemoryReader;
+  bool ReadAt(uint64_t offset, void* out, size_t size) override {
+    reach = std::max<uint64_t>(reach, offset + size);
+    return MemoryReader::ReadAt(offset, out, size);
+  }
+  uint64_t reach = 0;
+};
+
+// |count| LZMA blocks of 1 MiB, each of its own bytes, with a stored
+// block after each: the data in *data.
+Bytes ManyLzmaBlocks(int count, Bytes* data) {
+  Bytes stream;
+  data->clear();
+  for (int i = 0; i < count; ++i) {
+    Bytes block(LzmaBlocksAhead::kThreadFromUnpacked);
+    for (size_t j = 0; j < block.size(); ++j) block[j] = uint8_t(j * (2 * i + 1) + j / 4096);
+    const Bytes stored = RandomBytes(1000, i);
+    stream = Join({stream, Block(blocks::kLzma, uint32_t(block.size()), Lzma(block)),
+                   Block(blocks::kStored, uint32_t(stored.size()), stored)});
+    *data = Join({*data, block, stored});
+  }
+  return stream;
+}
+
+TEST(BlockStream, UnpacksTheLzmaBlocksAheadWithinTheirBudget) {
+  // More blocks than the budget holds.
+  const int count = int(LzmaBlocksAhead::kBudget / LzmaBlocksAhead::kThreadFromUnpacked) + 4;
+  Bytes data;
+  const Bytes stream = ManyLzmaBlocks(count, &data);
+  ReachReader in(stream);
+  BlockStreamReader reader(in, data.size());
+  ASSERT_TRUE(reader.Start().ok());
+  Bytes first(10);
+  ASSERT_TRUE(reader.Read(first.data(), first.size()).ok());
+  EXPECT_GT(in.reach, stream.size() / count * 3) << "the blocks after the first are read ahead";
+  EXPECT_LT(in.reach, stream.size()) << "the budget holds them back";
+  EXPECT_LE(LzmaBlocksAhead::Held(), LzmaBlocksAhead::kBudget);
+
+  // A second stream read at the same time shares the budget: it reads its
+  // first block, and none ahead.
+  ReachReader other_in(stream);
+  BlockStreamReader other(other_in, data.size());
+  ASSERT_TRUE(other.Start().ok());
+  ASSERT_TRUE(other.Read(first.data(), first.size()).ok());
+  EXPECT_LE(LzmaBlocksAhead::Held(), LzmaBlocksAhead::kBudget + data.size() / count +
+                                        stream.size() / count);
+  EXPECT_LE(other_in.reach, stream.size() / count + blocks::kHeaderSize);
+
+  Bytes rest(data.size() - first.size());
+  for (size_t at = 0; at < rest.size(); at += 77777)
+    ASSERT_TRUE(reader.Read(rest.data() + at, std::min<size_t>(77777, rest.size() - at)).ok());
+  EXPECT_TRUE(reader.Finish().ok());
+  EXPECT_TRUE(Join({first, rest}) == data);
+}
+
+TEST(BlockStream, DamageAheadShowsWhenItsBlockIsReached) {
+  Bytes data;
+  const Bytes good = ManyLzmaBlocks(4, &data);
+  const size_t block = good.size() / 4;
+  struct Case {
+    const char* what;
+    size_t at;  // of the flipped byte, in the third pair of blocks
+    bool in_header;
+  };
+  for (const Case& c : {Case{"LZMA data", 2 * block + blocks::kHeaderSize + 200, false},
+                        Case{"LZMA header", 2 * block + 1, true}}) {
+    Bytes stream = good;
+    stream[c.at] ^= 0x40;
+    Bytes out;
+    const Status status = Unpack(stream, data.size(), &out, 4096);
+    EXPECT_EQ(status.fault, Fault::kDamaged) << c.what;
+    EXPECT_GE(out.size() + 4096, 2 * (data.size() / 4)) << "the first two pairs, up to the piece that fails: " << c.what;
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin())) << c.what;
   }
 }
 

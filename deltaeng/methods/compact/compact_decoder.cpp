@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "deltaeng/bytes/byte_add.h"
 #include "deltaeng/codec/lzma/block_stream_reader.h"
 #include "deltaeng/codec/lzma/lzma_reader.h"
 #include "deltaeng/methods/compact/compact_format.h"
@@ -126,7 +127,7 @@ class Decoder {
         return Status::ReadFailed("the old file could not be read");
       Status status = streams_[compact::kDifference]->Read(difference_.data(), n);
       if (!status.ok()) return status;
-      for (size_t i = 0; i < n; ++i) piece_[i] = uint8_t(piece_[i] + difference_[i]);
+      AddBytes(piece_.data(), difference_.data(), n);
       status = Write(n);
       if (!status.ok()) return status;
       position_ += n;

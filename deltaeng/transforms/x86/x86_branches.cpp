@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "deltaeng/transforms/x86/opcode_scan.h"
+
 namespace deltaeng {
 namespace {
 
@@ -20,15 +22,19 @@ uint32_t Wrap25(uint32_t v) {
 // the inverse then sees the same opcodes and top bytes and decides alike.
 void Scan(uint64_t base, uint8_t* bytes, uint64_t begin, uint64_t end,
           BranchDirection direction) {
-  uint64_t at = begin;
-  while (end - at >= 5) {
-    uint8_t* p = bytes + (at - base);
+  uint8_t* const piece = bytes + (begin - base);
+  const size_t size = static_cast<size_t>(end - begin);
+  for (size_t at = 0; size - at >= 5;) {
+    at = NextMarked(piece, at, size, 8,
+                    [](const uint8_t* p) { return CallOrJumpBytes(LoadWord(p)); });
+    if (size - at < 5) break;
+    uint8_t* p = piece + at;
     if (p[0] != 0xE8 && p[0] != 0xE9) {
       ++at;
       continue;
     }
     if (p[4] == 0x00 || p[4] == 0xFF) {
-      const uint32_t next = static_cast<uint32_t>(at + 5);
+      const uint32_t next = static_cast<uint32_t>(begin + at + 5);
       const uint32_t v = LoadLe32(p + 1);
       StoreLe32(p + 1, Wrap25(direction == BranchDirection::kToAbsolute ? v + next : v - next));
     }

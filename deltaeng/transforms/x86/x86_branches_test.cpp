@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -89,6 +90,61 @@ TEST(X86Branches, RoundTripsAnyBytesWithManyBranches) {
   const Bytes absolute = Transformed(code, file, BranchDirection::kToAbsolute);
   EXPECT_NE(absolute, file);
   EXPECT_EQ(Transformed(code, absolute, BranchDirection::kToRelative), file);
+}
+
+// The transform as FORMAT.md states it, one byte after the other.
+Bytes TransformedByTheFormat(const CodeRanges& code, Bytes bytes, BranchDirection direction) {
+  for (const CodeRange& r : code) {
+    for (uint64_t piece = r.offset; piece < uint64_t(r.offset) + r.size;) {
+      const uint64_t end = std::min<uint64_t>(uint64_t(r.offset) + r.size,
+                                              (piece / kX86BlockSize + 1) * kX86BlockSize);
+      for (uint64_t p = piece; end - p >= 5;) {
+        if (bytes[p] != 0xE8 && bytes[p] != 0xE9) {
+          ++p;
+          continue;
+        }
+        if (bytes[p + 4] == 0x00 || bytes[p + 4] == 0xFF) {
+          const uint32_t v = Get32(bytes, p + 1);
+          const uint32_t moved = direction == BranchDirection::kToAbsolute
+                                     ? v + uint32_t(p + 5)
+                                     : v - uint32_t(p + 5);
+          Put32(bytes, p + 1, (moved & 0x1000000) ? (moved | 0xFE000000) : (moved & 0x1FFFFFF));
+        }
+        p += 5;
+      }
+      piece = end;
+    }
+  }
+  return bytes;
+}
+
+// The transform skips bytes that start no branch many at a time; what it
+// makes must be what the byte-by-byte rule makes, wherever branches lie
+// against the words it reads, the ranges and the blocks.
+TEST(X86Branches, MakesWhatTheByteByByteRuleMakes) {
+  struct Case {
+    const char* what;
+    int branch_in;  // about one byte in this many is an opcode
+  };
+  const Case cases[] = {{"dense", 2}, {"like code", 60}, {"sparse", 3000}};
+  for (const Case& c : cases) {
+    TestRandom random(c.branch_in);
+    Bytes file = RandomBytes(3 * kX86BlockSize + 77, 10 + c.branch_in);
+    for (uint8_t& b : file) {
+      if (b == 0xE8 || b == 0xE9) b = 0;
+      if (random.Below(c.branch_in) == 0) b = uint8_t(0xE8 + random.Below(2));
+      else if (random.Below(3) == 0) b = random.Below(2) ? 0x00 : 0xFF;
+    }
+    for (const CodeRanges& code :
+         {CodeRanges{{0, uint32_t(file.size())}},
+          CodeRanges{{1, 6}, {9, 13}, {23, uint32_t(kX86BlockSize) - 20},
+                     {uint32_t(kX86BlockSize) + 3, uint32_t(kX86BlockSize) + 1000}}}) {
+      for (BranchDirection direction : {BranchDirection::kToAbsolute, BranchDirection::kToRelative})
+        EXPECT_TRUE(Transformed(code, file, direction) ==
+                    TransformedByTheFormat(code, file, direction))
+            << c.what;
+    }
+  }
 }
 
 Bytes ReadFile(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "deltaeng/transforms/x86/opcode_scan.h"
 #include "deltaeng/transforms/x86/x86_branches.h"
 
 namespace deltaeng {
@@ -12,53 +13,94 @@ static_assert(CachedReader::kBlockSize % kX86BlockSize == 0,
 
 // Opcodes whose ModRM byte may follow with mod 00 and r/m 101: in 64-bit
 // code, a 32-bit displacement from the end of the instruction.
-bool TakesRelativeModRm(uint8_t opcode) {
-  static const uint8_t kOpcodes[] = {0x03, 0x0B, 0x10, 0x11, 0x28, 0x29, 0x2B, 0x2E, 0x2F,
-                                     0x38, 0x39, 0x3B, 0x54, 0x57, 0x58, 0x59, 0x5C, 0x63,
-                                     0x6F, 0x7F, 0x80, 0x83, 0x85, 0x89, 0x8B, 0x8D, 0xB6,
-                                     0xB7, 0xC6, 0xC7, 0xFF};
-  return std::binary_search(std::begin(kOpcodes), std::end(kOpcodes), opcode);
+struct OpcodeSet {
+  bool has[256];
+};
+constexpr OpcodeSet RelativeModRmOpcodes() {
+  OpcodeSet set{};
+  for (uint8_t opcode : {0x03, 0x0B, 0x10, 0x11, 0x28, 0x29, 0x2B, 0x2E, 0x2F, 0x38, 0x39,
+                         0x3B, 0x54, 0x57, 0x58, 0x59, 0x5C, 0x63, 0x6F, 0x7F, 0x80, 0x83,
+                         0x85, 0x89, 0x8B, 0x8D, 0xB6, 0xB7, 0xC6, 0xC7, 0xFF})
+    set.has[opcode] = true;
+  return set;
 }
+constexpr OpcodeSet kRelativeModRm = RelativeModRmOpcodes();
 
 // Where the 4-byte operand of a reference starting at |p| lies, counted
 // from |p|; 0 when |p| starts none.
 size_t OperandAt(const uint8_t* p, bool wide) {
   if (p[0] == 0xE8 || p[0] == 0xE9) return 1;
   if (p[0] == 0x0F && (p[1] & 0xF0) == 0x80) return 2;
-  if (wide && (p[1] & 0xC7) == 0x05 && TakesRelativeModRm(p[0])) return 2;
+  if (wide && (p[1] & 0xC7) == 0x05 && kRelativeModRm.has[p[0]]) return 2;
   return 0;
 }
 
-// How far |address| moved, when a stretch holds it.
-bool MovedBy(const std::vector<MovedStretch>& stretches, int64_t address, int64_t* delta) {
-  auto after = std::upper_bound(
-      stretches.begin(), stretches.end(), address,
-      [](int64_t a, const MovedStretch& s) { return a < int64_t(s.address); });
-  if (after == stretches.begin()) return false;
-  const MovedStretch& s = *(after - 1);
-  if (address >= int64_t(s.address) + s.size) return false;
-  *delta = s.delta;
-  return true;
+// The bytes of the word at |p| where a reference may start: a call or a
+// jump, a conditional jump (0x0F, 0x80 to 0x8F), or in 64-bit code a byte
+// followed by a ModRM byte of mod 00 and r/m 101. Reads the byte after
+// the word too.
+uint64_t MayStartReference(const uint8_t* p, bool wide) {
+  const uint64_t word = LoadWord(p), next = LoadWord(p + 1);
+  uint64_t marks = CallOrJumpBytes(word) |
+                   (BytesEqual(word, 0x0F) & BytesEqual(next & (kEachByte * 0xF0), 0x80));
+  if (wide) marks |= BytesEqual(next & (kEachByte * 0xC7), 0x05);
+  return marks;
 }
+
+// How far addresses move, by the stretch that holds them. The addresses
+// that a scan asks for the places of its references come in increasing
+// order, so the stretch found last is tried first.
+class Moves {
+ public:
+  explicit Moves(const std::vector<MovedStretch>& stretches) : stretches_(stretches) {}
+
+  bool Of(int64_t address, int64_t* delta) {
+    if (!Holds(last_, address)) {
+      auto after = std::upper_bound(
+          stretches_.begin(), stretches_.end(), address,
+          [](int64_t a, const MovedStretch& s) { return a < int64_t(s.address); });
+      if (after == stretches_.begin()) return false;
+      last_ = static_cast<size_t>(after - stretches_.begin()) - 1;
+      if (!Holds(last_, address)) return false;
+    }
+    *delta = stretches_[last_].delta;
+    return true;
+  }
+
+ private:
+  bool Holds(size_t i, int64_t address) const {
+    return i < stretches_.size() && address >= int64_t(stretches_[i].address) &&
+           address < int64_t(stretches_[i].address) + stretches_[i].size;
+  }
+
+  const std::vector<MovedStretch>& stretches_;
+  size_t last_ = 0;
+};
 
 // Scans [begin, end) of the old file, held at |bytes| from |base| on, in
 // the code |c|.
 void Scan(const ReferenceMap& map, const AddressedCode& c, uint64_t base, uint8_t* bytes,
           uint64_t begin, uint64_t end) {
-  for (uint64_t at = begin; end - at >= 6;) {
-    uint8_t* p = bytes + (at - base);
-    const size_t operand = OperandAt(p, map.wide);
+  uint8_t* const piece = bytes + (begin - base);
+  const size_t size = static_cast<size_t>(end - begin);
+  const bool wide = map.wide;
+  Moves from_moves(map.stretches), to_moves(map.stretches);
+  for (size_t at = 0; size - at >= 6;) {
+    at = NextMarked(piece, at, size, 9,
+                    [wide](const uint8_t* p) { return MayStartReference(p, wide); });
+    if (size - at < 6) break;
+    uint8_t* p = piece + at;
+    const size_t operand = OperandAt(p, wide);
     if (operand == 0) {
       ++at;
       continue;
     }
-    const uint64_t next = at + operand + 4;
-    if (next > end) break;
+    const size_t next = at + operand + 4;
+    if (next > size) break;
     const int32_t distance = static_cast<int32_t>(LoadLe32(p + operand));
-    const int64_t from = int64_t(c.address) + int64_t(next - c.offset);
+    const int64_t from = int64_t(c.address) + int64_t(begin + next - c.offset);
     int64_t from_moved = 0, to_moved = 0;
-    if (MovedBy(map.stretches, from, &from_moved) &&
-        MovedBy(map.stretches, from + distance, &to_moved))
+    if (from_moves.Of(from, &from_moved) && to_moves.Of(from + distance, &to_moved))
       StoreLe32(p + operand, static_cast<uint32_t>(distance + to_moved - from_moved));
     at = next;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,78 @@ TEST(X86References, AdjustsBlockByBlockAsACachedReaderLoadsThem) {
   });
   CachedReader adjusted(plain, &filter, 2);
   EXPECT_TRUE(ReadInPieces(adjusted, 70001) == whole);
+}
+
+// The adjustment as FORMAT.md states it, one byte after the other.
+Bytes AdjustedByTheFormat(const ReferenceMap& map, Bytes bytes) {
+  const std::vector<uint8_t> relative = {0x03, 0x0B, 0x10, 0x11, 0x28, 0x29, 0x2B, 0x2E,
+                                         0x2F, 0x38, 0x39, 0x3B, 0x54, 0x57, 0x58, 0x59,
+                                         0x5C, 0x63, 0x6F, 0x7F, 0x80, 0x83, 0x85, 0x89,
+                                         0x8B, 0x8D, 0xB6, 0xB7, 0xC6, 0xC7, 0xFF};
+  auto moved_by = [&map](int64_t a, int64_t* d) {
+    for (const MovedStretch& s : map.stretches)
+      if (int64_t(s.address) <= a && a < int64_t(s.address) + s.size) {
+        *d = s.delta;
+        return true;
+      }
+    return false;
+  };
+  for (const AddressedCode& c : map.code) {
+    const uint64_t range_end = uint64_t(c.offset) + c.size;
+    for (uint64_t piece = c.offset; piece < range_end;) {
+      const uint64_t end =
+          std::min<uint64_t>(range_end, (piece / kX86BlockSize + 1) * kX86BlockSize);
+      for (uint64_t p = piece; end - p >= 6;) {
+        size_t operand = 0;
+        if (bytes[p] == 0xE8 || bytes[p] == 0xE9) operand = 1;
+        else if (bytes[p] == 0x0F && bytes[p + 1] >= 0x80 && bytes[p + 1] <= 0x8F) operand = 2;
+        else if (map.wide && (bytes[p + 1] & 0xC7) == 0x05 &&
+                 std::count(relative.begin(), relative.end(), bytes[p]) == 1)
+          operand = 2;
+        if (operand == 0) {
+          ++p;
+          continue;
+        }
+        const uint64_t n = p + operand + 4;
+        if (n > end) break;
+        const int32_t v = int32_t(LoadLe32(&bytes[p + operand]));
+        const int64_t f = int64_t(c.address) + int64_t(n - c.offset);
+        int64_t d1 = 0, d2 = 0;
+        if (moved_by(f, &d1) && moved_by(f + v, &d2))
+          StoreLe32(&bytes[p + operand], uint32_t(v + d2 - d1));
+        p = n;
+      }
+      piece = end;
+    }
+  }
+  return bytes;
+}
+
+// The adjustment skips bytes that start no reference many at a time; what
+// it makes must be what the byte-by-byte rule makes, for both kinds of
+// code, wherever references lie against the words it reads.
+TEST(X86References, MakesWhatTheByteByByteRuleMakes) {
+  const uint8_t starts[] = {0xE8, 0xE9, 0x0F, 0x8B, 0x8D, 0x63, 0x04};
+  const uint8_t seconds[] = {0x05, 0x0D, 0x3D, 0x85, 0x8F, 0x45};
+  for (int reference_in : {3, 40, 2000}) {
+    TestRandom random(reference_in);
+    Bytes file = RandomBytes(2 * kX86BlockSize + 333, 20 + reference_in);
+    for (size_t at = 0; at + 1 < file.size(); ++at) {
+      if (random.Below(reference_in) != 0) continue;
+      file[at] = starts[random.Below(sizeof starts)];
+      file[at + 1] = seconds[random.Below(sizeof seconds)];
+    }
+    ReferenceMap map;
+    map.code = {{3, 11, 0x1000},
+                {20, uint32_t(kX86BlockSize), 0x2000},
+                {uint32_t(kX86BlockSize) + 100, uint32_t(kX86BlockSize), 0x400000}};
+    for (uint32_t a = 0; a < 0x600000; a += 0x9000) map.stretches.push_back({a, 0x5000, int32_t(a / 3)});
+    for (bool wide : {false, true}) {
+      map.wide = wide;
+      EXPECT_TRUE(Adjusted(map, file) == AdjustedByTheFormat(map, file))
+          << reference_in << (wide ? " wide" : " narrow");
+    }
+  }
 }
 
 TEST(X86References, MapsRoundTripAndRefuseDamage) {
