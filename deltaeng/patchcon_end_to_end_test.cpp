@@ -115,6 +115,46 @@ TEST_F(EndToEnd, PatchconAppliesWhatPatchbuildMakes) {
   EXPECT_EQ(Read("game"), new_);
 }
 
+// One patch from three old versions: patchcon brings each of them to the
+// new one, says which entry each file takes, and refuses a version that
+// none of them has, naming the file.
+TEST_F(EndToEnd, PatchconAppliesOnePatchToEachOfSeveralOldVersions) {
+  Tree older = old_, newer = new_;
+  older["Game.exe"] = EditedText(old_["Game.exe"], 5);
+  older.erase("readme.txt");
+  newer["Data/main.pak"] = old_["Data/main.pak"];
+  Lay("older", older);
+  Lay("newer", newer);
+  ASSERT_EQ(Run(std::string(PATCHBUILD_PROGRAM) +
+                " --product 'Sample Game' older old newer new update.pat"), 0)
+      << Text("err");
+  // Game.exe from two versions and kept in the third, main.pak from the
+  // one version that all three share, new.map added where two lack it and
+  // kept, readme.txt deleted from the one that has it, same.txt kept.
+  EXPECT_EQ(Text("out").rfind("Wrote update.pat: 3 changed, 1 added, 1 deleted, 3 unchanged; ", 0),
+            0u) << Text("out");
+  ASSERT_EQ(Run(std::string(PATCHCON_PROGRAM) + " update.pat old -check"), 0) << Text("out");
+  EXPECT_NE(Text("out").find("Game.exe: would be patched (from the version of entry 4)\n"),
+            std::string::npos) << Text("out");
+  EXPECT_NE(Text("out").find("Data\\Maps\\new.map: would be added (from the version of entry 2)\n"),
+            std::string::npos) << Text("out");
+  ASSERT_EQ(Run(std::string(PATCHCON_PROGRAM) + " update.pat newer -check"), 0) << Text("out");
+  EXPECT_NE(Text("out").find("Game.exe: is up to date\n"), std::string::npos) << Text("out");
+  for (const char* tree : {"older", "old", "newer"}) {
+    ASSERT_EQ(Run(std::string(PATCHCON_PROGRAM) + " update.pat " + tree), 0)
+        << tree << Text("out") << Text("err");
+    EXPECT_EQ(Read(tree), new_) << tree;
+  }
+  Tree other = older;
+  other["Game.exe"] = "a version that no tree had";
+  Lay("game", other);
+  EXPECT_EQ(Run(std::string(PATCHCON_PROGRAM) + " update.pat game"), 5) << Text("out");
+  EXPECT_NE(Text("out").find("game\\Game.exe is none of the versions that this patch knows "
+                             "(entry "),
+            std::string::npos) << Text("out");
+  EXPECT_EQ(Read("game"), other);
+}
+
 // A folder of the game that is a symbolic link: one leading out of the
 // install folder stops the patch before anything changes on either side;
 // one that stays inside is followed.
@@ -325,11 +365,11 @@ TEST_F(EndToEnd, PatchconRefusesADiskWithoutRoomForTheNewVersions) {
 
 TEST_F(EndToEnd, PatchbuildExplainsItself) {
   EXPECT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --help"), 0);
-  EXPECT_EQ(Text("out").rfind("Usage: patchbuild [OPTIONS] OLD NEW PATCH\n", 0), 0u) << Text("out");
+  EXPECT_EQ(Text("out").rfind("Usage: patchbuild [OPTIONS] OLD... NEW PATCH\n", 0), 0u) << Text("out");
   EXPECT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " old new"), 2);
   EXPECT_EQ(Text("err").rfind("patchbuild: give OLD, NEW and PATCH\n", 0), 0u) << Text("err");
   EXPECT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --product P old new\\\\Game.exe x.pat"), 1);
-  EXPECT_EQ(Text("err"), "patchbuild: the old and the new version must both be folders or both files\n");
+  EXPECT_EQ(Text("err"), "patchbuild: the old and the new versions must all be folders or all files\n");
   EXPECT_FALSE(fs::exists(folder_ / "x.pat"));
   for (const char* threads : {"0", "", "x", "2x", "-1", "257"}) {
     EXPECT_EQ(Run(std::string(PATCHBUILD_PROGRAM) + " --threads=" + threads +

@@ -2,9 +2,10 @@
 # The same update on both platforms: the sample update package runs once
 # with the Linux programs (the stand-in) and once with the Windows programs
 # under wine64, each on a fresh copy of the same Wine prefix with the sample
-# game installed, for several editions and languages of the game. Both must
-# end with the same exit code, the same message boxes, the same output of
-# patchcon, the same files (names, bytes and read-only marks) and the same
+# game installed, for several editions and languages of the game and both
+# of its old versions (1.1 and 1.0). Both must end with the same exit code,
+# the same message boxes, the same output of patchcon, the same files
+# (names, bytes and read-only marks) and the same
 # registry values, read back with Wine's reg command in both prefixes; a
 # second run of each, on the updated game, must end in the same way. Some
 # cases run the packages from folders whose paths hold blanks, or with the
@@ -129,7 +130,7 @@ WINEPREFIX=$base "$wine64" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude \
 stop_wine "$base"
 [[ -f $base/system.reg ]] || { echo "FAIL: wine64 made no prefix" >&2; exit 1; }
 
-while IFS='|' read -r variant language sku folder packages; do
+while IFS='|' read -r variant language sku folder packages version; do
   [[ -n $variant ]] || continue
   failures_before=$failures
   here_now=$sandbox/${variant// /-}
@@ -155,8 +156,11 @@ while IFS='|' read -r variant language sku folder packages; do
   installed=$here_now/installed
   copy_prefix "$base" "$installed" || { fail "$variant: cannot copy the prefix"; continue; }
   start_wine "$installed"
+  # The installed files of 1.1, or of the version that the case names.
+  installed_files=$game/installed
+  [[ -z $version ]] || installed_files+=-$version
   "$source_root/sample/install-sample-game" --wine "$wine64" --language "$language" \
-    --sku "$sku" --folder "$folder" "$game/installed" "$installed" ||
+    --sku "$sku" --folder "$folder" --version "${version:-1.1}" "$installed_files" "$installed" ||
     fail "$variant: the game was not installed"
   registry_before=$here_now/registry.before
   registry_listing "$installed" >"$registry_before"
@@ -223,6 +227,7 @@ US English|USEnglish|1|Brightvale|
 French, from package folders with blanks|French|2|Brightvale|blanks
 UK edition recorded as US English, a script with LF line ends|USEnglish|3|Brightvale|lf
 Traditional Chinese in its own folder|TraditionalChinese|6|Qorvanel|
+Version 1.0|USEnglish|1|Brightvale||1.0
 EOF
 
 finish "the same update on both platforms: every case passed"

@@ -1,15 +1,23 @@
-// Writes the files of the sample game, Brightvale, as version 1.1 installs
-// them and as version 1.2 has them, the same bytes on every machine:
+// Writes the files of the sample game, Brightvale, as versions 1.0 and 1.1
+// install them and as version 1.2 has them, the same bytes on every
+// machine:
 //
 //   make_sample_game OUTPUT
 //
 // OUTPUT (replaced whole) then holds:
 //   installed/      the install folder of version 1.1
-//   program-1.1/    the program files of 1.1 that 1.2 changes,
+//   installed-1.0/  the install folder of version 1.0
+//   program-1.0/    the program files of 1.0 and of 1.1 that 1.2 changes,
+//   program-1.1/
 //   program-1.2/    and the same files in 1.2 (the program patch)
-//   data-1.1/       the data files of 1.1 that 1.2 changes or drops,
+//   data-1.0/       the data files of 1.0 and of 1.1 that 1.2 changes or
+//   data-1.1/       drops,
 //   data-1.2/       and the data files of 1.2 that differ (the data patch)
 //   files/          new files that the update copies as they are
+//
+// 1.0 differs from 1.1 in the main program and the object package only:
+// its sound library and intro are those of 1.1, so that one patch from
+// both versions holds one entry for each of those files.
 //
 // Program files look like machine code and data files like packed game
 // objects, so that the patches hold the deltas of a real update rather than
@@ -58,7 +66,8 @@ void AppendCode(Bytes* bytes, size_t size, TestRandom* random) {
 }
 
 // A program file: a header that names the program and its version, then
-// code. The code of |version| 1.2 is that of 1.1 with scattered edits.
+// code. The code of |version| 1.0 and of 1.2 is that of 1.1 with scattered
+// edits.
 Bytes Program(const std::string& name, const std::string& version, size_t size,
               uint64_t seed) {
   Bytes header;
@@ -70,14 +79,15 @@ Bytes Program(const std::string& name, const std::string& version, size_t size,
   TestRandom random(seed);
   Bytes code;
   AppendCode(&code, size - header.size(), &random);
-  if (version != "1.1") code = deltaeng::Edited(code, 0.01, seed + 1);
+  if (version != "1.1") code = deltaeng::Edited(code, 0.01, seed + (version == "1.0" ? 2 : 1));
   header.insert(header.end(), code.begin(), code.end());
   return header;
 }
 
 // A package of game objects: a header, then records of a name, a size and
 // a body of packed fields. Version 1.2 has a few records changed and some
-// added at the end.
+// added at the end; version 1.0 lacks the last records of 1.1 and has a
+// few others of its own.
 Bytes Package(const std::string& kind, const std::string& version, size_t size,
               uint64_t seed) {
   TestRandom random(seed);
@@ -99,7 +109,13 @@ Bytes Package(const std::string& kind, const std::string& version, size_t size,
     total += record.size();
     records.push_back(std::move(record));
   }
-  if (version != "1.1") {
+  if (version == "1.0") {
+    TestRandom changes(seed + 2);
+    records.resize(records.size() - 20);
+    for (Bytes& record : records) {
+      if (changes.Below(30) == 0) record[36 + changes.Below(record.size() - 36)] ^= 0x5A;
+    }
+  } else if (version != "1.1") {
     TestRandom changes(seed + 1);
     for (Bytes& record : records) {
       if (changes.Below(20) == 0) {
@@ -158,18 +174,43 @@ std::string Scrapbook(const std::string& language, int neighbourhood) {
          "<p>Brightvale 1.1 scrapbook (" + language + ").</p>\r\n</body>\r\n</html>\r\n";
 }
 
+// The files of |from| that |to| lacks, copied with their permissions: the
+// files that 1.0 and 1.1 install alike.
+bool CopyTheRest(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(from, error)) {
+    const fs::path target = to / fs::relative(entry.path(), from);
+    if (entry.is_directory()) {
+      fs::create_directories(target, error);
+    } else if (!fs::exists(target)) {
+      fs::copy_file(entry.path(), target, error);
+    }
+    if (error) {
+      std::fprintf(stderr, "make_sample_game: cannot copy %s: %s\n", entry.path().c_str(),
+                   error.message().c_str());
+      return false;
+    }
+  }
+  return !error;
+}
+
 bool WriteGame(const fs::path& out) {
-  const fs::path game = out / "installed";
+  const fs::path game = out / "installed", game_1_0 = out / "installed-1.0";
   bool ok = true;
   // Files that the program patch changes.
   const struct {
     const char* name;
     size_t size;
     uint64_t seed;
-  } programs[] = {{"Brightvale.exe", 2560 * kKiB, 11}, {"Sound.dll", 640 * kKiB, 12}};
+    bool other_in_1_0;  // 1.0 has another version of it than 1.1
+  } programs[] = {{"Brightvale.exe", 2560 * kKiB, 11, true}, {"Sound.dll", 640 * kKiB, 12, false}};
   for (const auto& program : programs) {
     const Bytes old = Program(program.name, "1.1", program.size, program.seed);
+    const Bytes older =
+        program.other_in_1_0 ? Program(program.name, "1.0", program.size, program.seed) : old;
     ok = ok && Write(game / program.name, old) && Write(out / "program-1.1" / program.name, old) &&
+         Write(game_1_0 / program.name, older) &&
+         Write(out / "program-1.0" / program.name, older) &&
          Write(out / "program-1.2" / program.name,
                Program(program.name, "1.2", program.size, program.seed));
   }
@@ -177,6 +218,11 @@ bool WriteGame(const fs::path& out) {
   // Files that the data patch changes, drops and adds.
   const Bytes objects = Package("object", "1.1", 3 * kKiB * kKiB, 21);
   const Bytes intro = Blob(768 * kKiB, 22);
+  const Bytes older_objects = Package("object", "1.0", 3 * kKiB * kKiB, 21);
+  ok = ok && Write(game_1_0 / "Data" / "objects.pkg", older_objects) &&
+       Write(out / "data-1.0" / "Data" / "objects.pkg", older_objects) &&
+       Write(game_1_0 / "Data" / "intro.pkg", intro) &&
+       Write(out / "data-1.0" / "Data" / "intro.pkg", intro);
   ok = ok && Write(game / "Data" / "objects.pkg", objects) &&
        Write(out / "data-1.1" / "Data" / "objects.pkg", objects) &&
        Write(out / "data-1.2" / "Data" / "objects.pkg", Package("object", "1.2", 3 * kKiB * kKiB, 21)) &&
@@ -208,7 +254,7 @@ bool WriteGame(const fs::path& out) {
   }
   ok = ok && Write(templates / "Localization_Templates" / "EnglishHTML.txt",
                    Text("<html><body>%TEXT%</body></html>\r\n"));
-  return ok;
+  return ok && CopyTheRest(game, game_1_0);
 }
 
 }  // namespace
@@ -217,8 +263,8 @@ int main(int argc, char** argv) {
   if (argc != 2 || argv[1][0] == '-') {
     std::fprintf(argc == 2 && std::string(argv[1]) == "--help" ? stdout : stderr,
                  "Usage: make_sample_game OUTPUT\n"
-                 "Writes the sample game's files, installed as version 1.1 and as\n"
-                 "version 1.2 has them, into the folder OUTPUT (replaced whole).\n");
+                 "Writes the sample game's files, installed as version 1.0 and 1.1\n"
+                 "and as version 1.2 has them, into the folder OUTPUT (replaced whole).\n");
     return argc == 2 && std::string(argv[1]) == "--help" ? 0 : 2;
   }
   const fs::path out = argv[1];

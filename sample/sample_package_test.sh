@@ -22,12 +22,13 @@ source "$here/../testing/e2e.sh"
 
 readonly key='SOFTWARE\Sample Maker\Brightvale'
 
-# install NAME [install-sample-game options]: a fresh prefix with the game.
+# install NAME [install-sample-game options]: a fresh prefix with the game,
+# version 1.1 (1.0 with installed=installed-1.0 and --version 1.0).
 install() {
   local name=$1
   shift
   prefix=$sandbox/$name
-  "$here/install-sample-game" "$@" "$game/installed" "$prefix" ||
+  "$here/install-sample-game" "$@" "$game/${installed:-installed}" "$prefix" ||
     fail "$name: the game was not installed"
 }
 
@@ -195,6 +196,25 @@ a data file copied over|Data/ui.pkg
 the old read-me, deleted|ReadMe_1.1.txt
 EOF2
 
+# --- Version 1.0: the same two patches bring it to 1.2, and a 1.1 game
+# with the main program of 1.0, file by file. ---
+installed=installed-1.0 install older --version 1.0
+run y
+expect_run "version 1.0" 0 "$(question "Game Update" \
+  'This will update your game. Continue?' y)
+[none] Game Update
+The update is complete."
+expect_game "version 1.0" Brightvale English yes
+registry_values "$prefix/system.reg" | grep -q $'"Version"\t"1.2"' ||
+  fail "version 1.0: version 1.2 is not recorded"
+grep -q '^Patch complete: 3 changed, 1 added, 1 deleted' "$sandbox/out" ||
+  fail "version 1.0: patchcon did not report the program and data patches"
+install mixed
+cp "$game/program-1.0/Brightvale.exe" "$(game_folder Brightvale)/Brightvale.exe"
+run y
+[[ $status -eq 0 ]] || fail "1.1 with the program of 1.0: exit code $status"
+expect_game "1.1 with the program of 1.0" Brightvale English yes
+
 # --- The package unpacked where users put it, in a folder whose path
 # holds blanks; and its script saved with LF line ends. ---
 while IFS='|' read -r what folder convert; do
@@ -233,7 +253,7 @@ expect_run "game running" 2 "$(question "Game Update" \
 A file of the game cannot be changed. Please close the game and try again."
 unchanged "game running" Brightvale
 
-# --- A file that is neither its 1.1 nor its 1.2 version, one byte of it
+# --- A file that is none of its 1.0, 1.1 and 1.2 versions, one byte of it
 # changed: a program file, or a data archive of the second patch. The two
 # patches run as one refuse it, so neither changes a file, and the update
 # stops before it records the new version. ---
@@ -249,7 +269,7 @@ A file of the game is not the version that this update changes. Reinstall the ga
 
 Your game was not changed."
   unchanged "$what" Brightvale
-  grep -q "${file##*/} is neither the version that this patch updates nor the new one" \
+  grep -q "${file##*/} is none of the versions that this patch knows" \
     "$sandbox/out" || fail "$what: patchcon did not name the file"
 done <<'EOF'
 a changed program|Brightvale.exe
@@ -325,9 +345,10 @@ grep -q 'Patching Brightvale 1.2 in C:\\Program Files\\BrightvalePatchingTemp' "
   fail "Traditional Chinese: not patched under the temporary name"
 
 # --- Installations that the update does not fit: made by the installer's
-# options, or with the sed expression EDIT applied to system.reg. Version
-# 1.2 and its level 7 pass (an updated game is updated again); another
-# version, or a level that neither 1.1 nor 1.2 has, does not. ---
+# options, or with the sed expression EDIT applied to system.reg. Versions
+# 1.0 and 1.1, and 1.2 and its level 7 pass (an updated game is updated
+# again); another version, or a level that neither 1.1 nor 1.2 has, does
+# not. ---
 while IFS='|' read -r what options edit expected; do
   # shellcheck disable=SC2086
   install "refused-${what// /-}" $options
@@ -339,7 +360,7 @@ while IFS='|' read -r what options edit expected; do
 done <<'EOF'
 Spanish|--language Spanish||[error] Game Update\nThis update is not for the language of your game.
 trial edition|--sku 9||[warning] Game Update\nThis update is not for the version of your game.
-version 1.0||s/^"Version"=.*/"Version"="1.0"/|[warning] Game Update\nThis update is not for the version of your game.
+version 0.9||s/^"Version"=.*/"Version"="0.9"/|[warning] Game Update\nThis update is not for the version of your game.
 version 1.3||s/^"Version"=.*/"Version"="1.3"/|[warning] Game Update\nThis update is not for the version of your game.
 1.2 with the level of a later update||s/^"Version"=.*/"Version"="1.2"/; s/^"Patch Level"=.*/"Patch Level"=dword:0000000f/|[warning] Game Update\nThis update is not for the version of your game.
 1.1 without its patch level||/^"Patch Level"=/d|[warning] Game Update\nThis update is not for the version of your game.

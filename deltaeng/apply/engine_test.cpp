@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -775,6 +776,64 @@ TEST_F(EngineTest, SeveralPatchesAreOneRunAllOrNothing) {
             std::string::npos) << script_.all();
 }
 
+// One patch for three old versions: each file takes the entry of the
+// version it is at, whatever the versions of the others; a version that
+// the patch does not know is refused, naming the versions it knows.
+TEST_F(EngineTest, EachFileTakesTheEntryOfItsOldVersion) {
+  const std::string v1 = Str(RandomBytes(20000, 31)), v2 = Str(Edited(Bytes(v1), 0.02, 32)),
+                    v3 = Str(Edited(Bytes(v2), 0.02, 33)), now = Str(Edited(Bytes(v3), 0.02, 34));
+  PutPatch(MakePatch({{"Game.exe", v1, now},
+                      {"Game.exe", v2, now},
+                      {"Game.exe", v3, now},
+                      {"Data\\level.map", std::nullopt, "map of the new version"},
+                      {"Data\\level.map", "map of version 1", "map of the new version"},
+                      {"readme.txt", "readme 1", std::nullopt},
+                      {"readme.txt", "readme 2", std::nullopt}}));
+  const Tree after = {{"saves\\slot1.sav", "untouched by the patch"},
+                      {"Game.exe", now},
+                      {"Data\\level.map", "map of the new version"}};
+  auto tree = [&](const std::string& exe, const char* map, const char* readme) {
+    Tree t = {{"saves\\slot1.sav", "untouched by the patch"}, {"Game.exe", exe}};
+    if (map != nullptr) t["Data\\level.map"] = map;
+    if (readme != nullptr) t["readme.txt"] = readme;
+    return t;
+  };
+  const Tree version_2 = tree(v2, nullptr, "readme 2");
+  for (const Tree& before : {tree(v1, "map of version 1", "readme 1"), version_2,
+                             tree(v3, "map of the new version", nullptr)}) {
+    Lay(before);
+    EXPECT_EQ(Run(PatchAndFolder()), kResultDone) << script_.all();
+    EXPECT_EQ(Snapshot(), after);
+  }
+  Lay(version_2);
+  EXPECT_EQ(Run(PatchAndFolder() + " -check"), kResultDone) << script_.all();
+  for (const char* line : {"10: Game.exe: would be patched (from the version of entry 2)\n",
+                           "10: Data\\level.map: would be added (from the version of entry 4)\n",
+                           "10: readme.txt: would be deleted (from the version of entry 7)\n"})
+    EXPECT_NE(script_.all().find(line), std::string::npos) << line << script_.all();
+  Tree fourth = version_2;
+  fourth["Game.exe"] = "a version of no release";
+  Lay(fourth);
+  EXPECT_EQ(Run(PatchAndFolder()), kResultFilesDiffer) << script_.all();
+  EXPECT_EQ(Snapshot(), fourth);
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx",
+                static_cast<unsigned long long>(Xxh64::Of(v1.data(), v1.size())));
+  EXPECT_NE(script_.all().find(Game() + "\\Game.exe is none of the versions that this patch "
+                               "knows (entry 1: 20000 bytes, hash " + hash + "; entry 2: "),
+            std::string::npos) << script_.all();
+  EXPECT_NE(script_.all().find("; new: " + std::to_string(now.size()) + " bytes, hash "),
+            std::string::npos) << script_.all();
+  fourth = version_2;
+  fourth["readme.txt"] = "readme 3";
+  Lay(fourth);
+  EXPECT_EQ(Run(PatchAndFolder()), kResultFilesDiffer) << script_.all();
+  EXPECT_NE(script_.all().find("readme.txt is none of the versions that this patch knows "
+                               "(entry 6: 8 bytes, hash "),
+            std::string::npos) << script_.all();
+  EXPECT_NE(script_.all().find("; new: missing)"), std::string::npos) << script_.all();
+}
+
 // A file that two patches of a run name alike is one file of the run; named
 // otherwise, whichever came last would win unchecked: the run is refused.
 TEST_F(EngineTest, TwoPatchesThatNameOneFileInDifferentWaysAreRefused) {
@@ -796,6 +855,26 @@ TEST_F(EngineTest, TwoPatchesThatNameOneFileInDifferentWaysAreRefused) {
   EXPECT_EQ(Snapshot(), Side(files, false));
   EXPECT_EQ(run("same.pat"), kResultDone) << script_.all();
   EXPECT_EQ(Snapshot(), Side(files, true));
+}
+
+// Two patches of a run that name a file of several old versions are one
+// file of the run when they have the same entries for it, in any order;
+// with fewer (or other) entries, the run is refused.
+TEST_F(EngineTest, TwoPatchesOfSeveralOldVersionsNameAFileAlikeOnlyWithTheSameEntries) {
+  const std::string v1 = "version 1 of the program", v2 = "version 2 of the program",
+                    now = "version 3 of the program";
+  box_.WriteText("a.pat", Str(MakePatch({{"Game.exe", v1, now}, {"Game.exe", v2, now}})));
+  box_.WriteText("same.pat", Str(MakePatch({{"Game.exe", v2, now}, {"Game.exe", v1, now}})));
+  box_.WriteText("fewer.pat", Str(MakePatch({{"Game.exe", v1, now}})));
+  auto run = [&](const char* second) {
+    return Run(" \"" + box_.Path("a.pat") + "\" \"" + box_.Path(second) + "\" \"" + Game() + "\"");
+  };
+  const Tree before = {{"Game.exe", v1}};
+  Lay(before);
+  EXPECT_EQ(run("fewer.pat"), kResultPatchDamaged) << script_.all();
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(run("same.pat"), kResultDone) << script_.all();
+  EXPECT_EQ(Snapshot(), (Tree{{"Game.exe", now}}));
 }
 
 // While another run holds the install folder's lock, a run waits a little,

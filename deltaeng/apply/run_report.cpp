@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "deltaeng/apply/survey.h"
+
 namespace deltaeng {
 
 EngineResult ReportCheck(const Transaction& t) {
@@ -9,9 +11,14 @@ EngineResult ReportCheck(const Transaction& t) {
   for (const Plan& p : t.plans) {
     static const char* const kWould[] = {"", "would be patched", "would be added",
                                          "would be deleted", ""};
+    // A file of several old versions: which one it is, by its entry.
+    const std::string which =
+        p.choices.size() > 1 && !p.up_to_date
+            ? " (from the version of entry " + std::to_string(EntryNumber(p, *p.entry)) + ")"
+            : "";
     const std::string what = !p.mismatch.empty() ? p.mismatch
                              : p.up_to_date      ? "is up to date"
-                                                 : kWould[static_cast<int>(p.entry->operation)];
+                                                 : kWould[static_cast<int>(p.entry->operation)] + which;
     if (!p.mismatch.empty()) ++mismatches;
     if (!t.dialogue.Show(kDetail, p.entry->path + ": " + what + "\n")) return kResultAborted;
   }

@@ -1,5 +1,7 @@
 #include "deltaeng/apply/survey.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -70,64 +72,103 @@ bool SameChange(const PatchEntry& a, const PatchEntry& b) {
          a.new_size == b.new_size && a.new_hash == b.new_hash;
 }
 
+// The same entries, in any order: the reader has made sure that the
+// entries of one file in one patch differ in their old version.
+bool SameChanges(const std::vector<const PatchEntry*>& a,
+                 const std::vector<const PatchEntry*>& b) {
+  if (a.size() != b.size()) return false;
+  for (const PatchEntry* x : b) {
+    if (std::none_of(a.begin(), a.end(), [x](const PatchEntry* y) { return SameChange(*x, *y); }))
+      return false;
+  }
+  return true;
+}
+
 EngineResult PlanEntries(Transaction& t) {
   std::map<std::string, size_t> planned;  // by the target's key: its plan
   for (const OpenedPatch& patch : t.patches) {
+    // This patch's plans, each with every entry of its file.
+    std::vector<Plan> own;
+    std::map<std::string, size_t> own_index;
     for (const PatchEntry& e : patch.table.entries) {
-      Plan plan;
-      plan.patch = &patch;
-      plan.entry = &e;
-      plan.target = InstallPath(t.folder, e.path);
+      const std::string target = InstallPath(t.folder, e.path);
+      const auto [found, added] = own_index.emplace(PathKey(target), own.size());
+      if (added) {
+        Plan plan;
+        plan.patch = &patch;
+        plan.entry = &e;
+        plan.target = target;
+        own.push_back(plan);
+      }
+      own[found->second].choices.push_back(&e);
+    }
+    for (Plan& plan : own) {
       const auto [found, added] = planned.emplace(PathKey(plan.target), t.plans.size());
       if (added) {
-        t.plans.push_back(plan);
+        t.plans.push_back(std::move(plan));
         continue;
       }
       const Plan& first = t.plans[found->second];
-      if (!SameChange(*first.entry, e))
+      if (!SameChanges(first.choices, plan.choices))
         return t.Fail(kResultPatchDamaged,
                       "the patches " + first.patch->name + " and " + patch.name +
-                          " both name the file " + e.path +
+                          " both name the file " + plan.entry->path +
                           ", each with another version; they cannot be applied together.");
     }
   }
   return kResultDone;
 }
 
-// Whether |file| (not present: missing) is the version that the patch
-// changes or the one it makes, and so whether it is up to date; what
-// else it is, in p.mismatch.
-void Judge(Plan& p, const FileVersion& file) {
-  const PatchEntry& e = *p.entry;
-  const bool is_old = file.present && e.operation != Operation::kAdd &&
-                      file.size == e.old_size && file.hash == e.old_hash;
-  const bool is_new = file.present && e.operation != Operation::kDelete &&
-                      file.size == e.new_size && file.hash == e.new_hash;
-  switch (e.operation) {
-    case Operation::kDelta:
-      p.up_to_date = is_new && !is_old;
-      if (!is_old && !is_new)
-        p.mismatch = file.present ? "is neither the version that this patch updates nor the new one"
-                                  : "is missing";
-      break;
-    case Operation::kAdd:
-      p.up_to_date = file.present;
-      if (file.present && !is_new)
-        p.mismatch = "exists already and is not the version that this patch adds";
-      break;
-    case Operation::kDelete:
-      p.up_to_date = !file.present;
-      if (file.present && !is_old) p.mismatch = "is not the version that this patch deletes";
-      break;
-    case Operation::kKeep:
-      p.up_to_date = is_new;
-      if (!is_new)
-        p.mismatch = file.present ? "is not the version that this patch expects; the patch "
-                                    "does not change it, so it must be as it was installed"
-                                  : "is missing; the patch does not change it, so it must be "
-                                    "there as it was installed";
-      break;
+// A version of a file as a text: its size and hash, or "missing".
+std::string VersionText(const FileVersion& v) {
+  if (!v.present) return "missing";
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(v.hash));
+  return std::to_string(v.size) + " bytes, hash " + hash;
+}
+
+// Why |file| fits no entry of |p|'s file: what the one entry of the file
+// expects; for several, each version that they know.
+std::string Mismatch(const Plan& p, const FileVersion& file) {
+  if (p.choices.size() > 1) {
+    std::string known;
+    for (const PatchEntry* e : p.choices)
+      known += "entry " + std::to_string(EntryNumber(p, *e)) + ": " +
+               VersionText(OldVersion(*e)) + "; ";
+    return std::string(file.present ? "is" : "is missing, which is") +
+           " none of the versions that this patch knows (" + known +
+           "new: " + VersionText(NewVersion(*p.entry)) + ")";
   }
+  switch (p.entry->operation) {
+    case Operation::kDelta:
+      return file.present ? "is neither the version that this patch updates nor the new one"
+                          : "is missing";
+    case Operation::kAdd:
+      return "exists already and is not the version that this patch adds";
+    case Operation::kDelete:
+      return "is not the version that this patch deletes";
+    case Operation::kKeep:
+      return file.present ? "is not the version that this patch expects; the patch "
+                            "does not change it, so it must be as it was installed"
+                          : "is missing; the patch does not change it, so it must be "
+                            "there as it was installed";
+  }
+  return "";
+}
+
+// Which entry of |p|'s file fits |file| (not present: missing): the one
+// whose old version it is, else the file is up to date at the new version
+// or fits none (why, in p.mismatch).
+void Judge(Plan& p, const FileVersion& file) {
+  for (const PatchEntry* e : p.choices) {
+    if (OldVersion(*e) == file) {
+      p.entry = e;
+      p.up_to_date = e->operation == Operation::kKeep;
+      return;
+    }
+  }
+  p.up_to_date = NewVersion(*p.entry) == file;
+  if (!p.up_to_date) p.mismatch = Mismatch(p, file);
 }
 
 // Judges |p| by the file that |file| reads (null: missing).
@@ -198,6 +239,10 @@ EngineResult Examine(Transaction& t, Plan& p) {
 }
 
 }  // namespace
+
+size_t EntryNumber(const Plan& p, const PatchEntry& e) {
+  return static_cast<size_t>(&e - p.patch->table.entries.data()) + 1;
+}
 
 EngineResult Survey(Transaction& t) {
   EngineResult result = PlanEntries(t);

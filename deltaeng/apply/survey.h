@@ -11,4 +11,7 @@ namespace deltaeng {
 
 EngineResult Survey(Transaction& t);
 
+// The number of |e|, an entry of |p|'s patch, in its table, from 1.
+size_t EntryNumber(const Plan& p, const PatchEntry& e);
+
 }  // namespace deltaeng

@@ -21,7 +21,9 @@ namespace deltaeng {
 // One entry of the patch on its way through the steps.
 struct Plan {
   const OpenedPatch* patch = nullptr;  // the patch of the entry
-  const PatchEntry* entry = nullptr;
+  const PatchEntry* entry = nullptr;  // of |choices|: the one that fits the file
+  std::vector<const PatchEntry*> choices;  // the patch's entries of the file,
+                                           // one for each old version
   std::string target;          // the file in the install folder
   bool up_to_date = false;
   std::string mismatch;        // why the file is neither version; empty

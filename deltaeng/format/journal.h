@@ -11,20 +11,12 @@
 #include <vector>
 
 #include "deltaeng/bytes/status.h"
+#include "deltaeng/format/patch_format.h"
 
 namespace deltaeng {
 
 // The journal's name in the install folder.
 constexpr char kJournalName[] = "DELTAENG.~journal";
-
-// One version of a file: missing, or present with its size and hash.
-struct FileVersion {
-  bool present = false;
-  uint64_t size = 0, hash = 0;
-  bool operator==(const FileVersion& o) const {
-    return present == o.present && size == o.size && hash == o.hash;
-  }
-};
 
 struct JournalFile {
   std::string path;        // relative to the install folder, as the patch has it

@@ -37,6 +37,16 @@ std::string EncodeTable(const PatchTable& table, uint16_t version) {
 
 }  // namespace
 
+FileVersion OldVersion(const PatchEntry& e) {
+  if (e.operation == Operation::kAdd) return {};
+  return {true, e.old_size, e.old_hash};
+}
+
+FileVersion NewVersion(const PatchEntry& e) {
+  if (e.operation == Operation::kDelete) return {};
+  return {true, e.new_size, e.new_hash};
+}
+
 std::string EncodePatchHead(const PatchTable& table, uint16_t version) {
   const std::string body = EncodeTable(table, version);
   std::string out(kPatchMagic, sizeof kPatchMagic);

@@ -52,6 +52,20 @@ struct PatchEntry {
   uint64_t data_offset = 0, data_size = 0;
 };
 
+// One version of a file: missing, or present with its size and hash.
+struct FileVersion {
+  bool present = false;
+  uint64_t size = 0, hash = 0;
+  bool operator==(const FileVersion& o) const {
+    return present == o.present && size == o.size && hash == o.hash;
+  }
+};
+
+// The file as |e| expects it (missing for an add entry) and as it leaves
+// it (missing for a delete entry).
+FileVersion OldVersion(const PatchEntry& e);
+FileVersion NewVersion(const PatchEntry& e);
+
 struct PatchTable {
   std::string product;
   std::string registry_key;    // empty: none

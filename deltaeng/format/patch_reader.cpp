@@ -1,7 +1,7 @@
 #include "deltaeng/format/patch_reader.h"
 
 #include <cstring>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,6 +90,23 @@ bool EntryConsistent(const PatchEntry& e, uint64_t version, uint64_t data_start,
          RangeWithin(e.data_offset, e.data_size, file_size);
 }
 
+// Entries of one file: none twice in versions 1 and 2; from version 3 on,
+// one for each old state, all to the same new state. Returns the damage,
+// or an empty text.
+std::string SameFileFault(const std::vector<PatchEntry>& entries, uint64_t version,
+                          const std::vector<size_t>& earlier, const PatchEntry& e) {
+  if (earlier.empty()) return "";
+  if (version < kPatchVersion) return "two entries name the file " + e.path;
+  for (const size_t i : earlier) {
+    const std::string pair = "two entries name the file " + e.path + " (entries " +
+                             std::to_string(i + 1) + " and " +
+                             std::to_string(entries.size() + 1) + ")";
+    if (!(NewVersion(entries[i]) == NewVersion(e))) return pair + " with different new versions";
+    if (OldVersion(entries[i]) == OldVersion(e)) return pair + " at the same old version";
+  }
+  return "";
+}
+
 Status ParseTable(const std::vector<uint8_t>& bytes, uint64_t version,
                   uint64_t data_start, uint64_t file_size, PatchTable* table) {
   TableCursor cursor(bytes);
@@ -100,7 +117,7 @@ Status ParseTable(const std::vector<uint8_t>& bytes, uint64_t version,
   if (table->product.empty()) return Damaged("it names no product");
   if (table->registry_key.empty() && !table->registry_value.empty())
     return Damaged("it names a registry value without its key");
-  std::set<std::string> seen;
+  std::map<std::string, std::vector<size_t>> of_file;  // by PathKey: entry indexes
   for (uint64_t i = 0; i < count; ++i) {
     PatchEntry e;
     uint64_t operation = 0, method = 0, transform = 0;
@@ -125,8 +142,10 @@ Status ParseTable(const std::vector<uint8_t>& bytes, uint64_t version,
     if (!EntryConsistent(e, version, data_start, file_size))
       return Damaged("the sizes or data of entry " + std::to_string(i + 1) +
                      " (" + e.path + ") do not fit");
-    if (!seen.insert(PathKey(e.path)).second)
-      return Damaged("two entries name the file " + e.path);
+    std::vector<size_t>& earlier = of_file[PathKey(e.path)];
+    const std::string fault = SameFileFault(table->entries, version, earlier, e);
+    if (!fault.empty()) return Damaged(fault);
+    earlier.push_back(table->entries.size());
     table->entries.push_back(std::move(e));
   }
   if (!cursor.AtEnd()) return Damaged("its table holds more than its entries");

@@ -289,5 +289,57 @@ TEST(PatchReader, ReportsEveryCutAndEveryFlippedTableByteAsDamage) {
   }
 }
 
+// From version 3 on, a file may have an entry for each of its old
+// versions, all bringing it to one new version; in any order, and named
+// in any letter case.
+TEST(PatchReader, ReadsOneEntryForEachOldVersionOfAFile) {
+  PatchEntry other_old = Entry(Operation::kDelta, "game.EXE", 11, 12);
+  PatchEntry added = Entry(Operation::kAdd, "GAME.exe", 0, 12);
+  PatchEntry kept = Entry(Operation::kKeep, "Game.exe", 12, 12);
+  kept.old_hash = kept.new_hash;
+  PatchEntry deleted_too = Entry(Operation::kDelete, "OLD.txt", 6, 0);
+  auto with = [](std::vector<PatchEntry> more, uint16_t version = kPatchVersion) {
+    PatchTable table = SampleTable();
+    std::vector<Bytes> data = {Bytes(20, 'd'), Bytes(3, 'a'), {}};
+    for (const PatchEntry& e : more) {
+      table.entries.push_back(e);
+      data.push_back(e.operation == Operation::kAdd   ? Bytes(e.new_size, 'n')
+                     : e.operation == Operation::kDelta ? Bytes(4, 'e')
+                                                        : Bytes());
+    }
+    return AssemblePatch(table, data, version);
+  };
+  PatchTable table;
+  Status status = Read(with({other_old, added, kept, deleted_too}), &table);
+  ASSERT_TRUE(status.ok()) << status.message;
+  EXPECT_EQ(table.entries.size(), 7u);
+  PatchEntry same_old = other_old;
+  same_old.old_size = 10;
+  PatchEntry other_new = other_old;
+  other_new.new_hash = 0x3333;
+  PatchEntry deleted = Entry(Operation::kDelete, "Game.exe", 11, 0);
+  PatchEntry kept_other = kept;
+  kept_other.old_size = kept_other.new_size = 13;
+  PatchEntry added_twice = Entry(Operation::kAdd, "data\\NEW.dat", 0, 3);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* message;
+  } cases[] = {
+      {"in version 2", with({other_old}, kPatchVersionMethods), "two entries name the file game.EXE"},
+      {"the same old version", with({same_old}), "(entries 1 and 4) at the same old version"},
+      {"another new version", with({other_new}), "(entries 1 and 4) with different new versions"},
+      {"deleted and changed", with({deleted}), "with different new versions"},
+      {"kept at another version", with({kept_other}), "with different new versions"},
+      {"added twice", with({added_twice}), "(entries 2 and 4) at the same old version"},
+      {"second of three", with({other_old, same_old}), "(entries 1 and 5) at the same old version"},
+  };
+  for (const auto& c : cases) {
+    status = Read(c.bytes, &table);
+    EXPECT_EQ(status.fault, Fault::kDamaged) << c.name;
+    EXPECT_NE(status.message.find(c.message), std::string::npos) << c.name << ": " << status.message;
+  }
+}
+
 }  // namespace
 }  // namespace deltaeng

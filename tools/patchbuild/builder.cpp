@@ -45,54 +45,73 @@ std::string LastName(const std::string& path) {
   return at == std::string::npos ? path : path.substr(at + 1);
 }
 
-// A file of the old tree, the new one, or both.
-struct Pair {
-  std::string old_file, new_file;  // full paths; empty when absent
-  std::string path;                // the entry's path
+// A file of the new tree or of an old one: its full path in each (empty
+// where it is absent), and the entry's path.
+struct TreeFile {
+  std::vector<std::string> old_files;  // one for each old tree, in order
+  std::string new_file;
+  std::string path;
 };
 
-bool PairFiles(const BuildOptions& options, std::vector<Pair>* pairs,
+// The file that an entry's data is made from: one of the old versions of
+// |path| (empty when the file is added) and its new version (empty when
+// it is deleted).
+struct Pair {
+  std::string old_file, new_file;
+  std::string path;
+};
+
+bool ListTrees(const BuildOptions& options, std::vector<TreeFile>* files,
                std::string* error) {
-  for (const std::string* path : {&options.old_path, &options.new_path}) {
-    if (!Exists(*path)) {
-      *error = *path + " does not exist";
+  if (options.old_paths.empty()) {
+    *error = "give at least one old version";
+    return false;
+  }
+  const bool folders = IsFolder(options.new_path);
+  for (const std::string& path : options.old_paths) {
+    for (const std::string* each : {&path, &options.new_path}) {
+      if (!Exists(*each)) {
+        *error = *each + " does not exist";
+        return false;
+      }
+    }
+    if (IsFolder(path) != folders) {
+      *error = "the old and the new versions must all be folders or all files";
       return false;
     }
   }
-  const bool old_folder = IsFolder(options.old_path);
-  if (old_folder != IsFolder(options.new_path)) {
-    *error = "the old and the new version must both be folders or both files";
-    return false;
-  }
-  if (!old_folder) {
-    pairs->push_back({options.old_path, options.new_path,
+  const size_t trees = options.old_paths.size();
+  if (!folders) {
+    files->push_back({options.old_paths, options.new_path,
                       options.file_name.empty() ? LastName(options.new_path)
                                                 : options.file_name});
     return true;
   }
-  std::vector<std::string> old_files, new_files;
-  if (!ListFiles(options.old_path, &old_files, error) ||
-      !ListFiles(options.new_path, &new_files, error))
-    return false;
   // Paired by name without regard to letter case, as Windows names them.
-  std::map<std::string, Pair> by_key;
-  for (const std::string& f : old_files) {
-    Pair& p = by_key[deltaeng::PathKey(f)];
-    p.old_file = deltaeng::InstallPath(options.old_path, f);
-    p.path = f;
+  std::map<std::string, TreeFile> by_key;
+  auto file_of = [&](const std::string& f) -> TreeFile& {
+    TreeFile& t = by_key[deltaeng::PathKey(f)];
+    t.old_files.resize(trees);
+    t.path = f;
+    return t;
+  };
+  for (size_t i = 0; i < trees; ++i) {
+    std::vector<std::string> listed;
+    if (!ListFiles(options.old_paths[i], &listed, error)) return false;
+    for (const std::string& f : listed)
+      file_of(f).old_files[i] = deltaeng::InstallPath(options.old_paths[i], f);
   }
-  for (const std::string& f : new_files) {
-    Pair& p = by_key[deltaeng::PathKey(f)];
-    p.new_file = deltaeng::InstallPath(options.new_path, f);
-    p.path = f;
-  }
-  for (auto& [key, pair] : by_key) {
-    const std::string reason = deltaeng::UnsafePathReason(pair.path);
+  std::vector<std::string> listed;
+  if (!ListFiles(options.new_path, &listed, error)) return false;
+  for (const std::string& f : listed)
+    file_of(f).new_file = deltaeng::InstallPath(options.new_path, f);
+  for (auto& [key, file] : by_key) {
+    const std::string reason = deltaeng::UnsafePathReason(file.path);
     if (!reason.empty()) {
-      *error = "the file " + pair.path + " cannot be named in a patch: " + reason;
+      *error = "the file " + file.path + " cannot be named in a patch: " + reason;
       return false;
     }
-    pairs->push_back(pair);
+    files->push_back(std::move(file));
   }
   return true;
 }
@@ -158,39 +177,6 @@ class PatchFile {
   std::unique_ptr<deltaeng::SeamFileWriter> writer_;
 };
 
-// Whether two files hold the same bytes, read side by side.
-// When they are the same, *hash is the hash of their contents.
-bool SameContents(const std::string& a, const std::string& b, bool* same, uint64_t* size,
-                  uint64_t* hash, std::string* error) {
-  uint32_t code = 0;
-  std::unique_ptr<deltaeng::SeamFileReader> first = deltaeng::SeamFileReader::Open(a, &code);
-  std::unique_ptr<deltaeng::SeamFileReader> second = first ? deltaeng::SeamFileReader::Open(b, &code) : nullptr;
-  if (!second) {
-    *error = "cannot open " + (first ? b : a) + platform::ErrorSuffix(code);
-    return false;
-  }
-  *same = first->Size() == second->Size();
-  if (!*same) return true;
-  *size = first->Size();
-  deltaeng::Xxh64 contents;
-  // Buffers no larger than the files and left uninitialized: most files of
-  // a tree are small and unchanged, and zeroing megabytes for each of them
-  // would cost more than reading them.
-  const size_t chunk = static_cast<size_t>(std::min<uint64_t>(1 << 20, first->Size()));
-  const std::unique_ptr<uint8_t[]> x(new uint8_t[chunk]), y(new uint8_t[chunk]);
-  for (uint64_t at = 0; *same && at < first->Size(); at += chunk) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk, first->Size() - at));
-    if (!first->ReadAt(at, x.get(), n) || !second->ReadAt(at, y.get(), n)) {
-      *error = "cannot read " + a + " or " + b + ErrorText();
-      return false;
-    }
-    *same = std::equal(x.get(), x.get() + n, y.get());
-    contents.Update(x.get(), n);
-  }
-  *hash = contents.Digest();
-  return true;
-}
-
 // The data of an entry, made beside the matching of the next entry and
 // written, in the entries' order, once it is done.
 struct EntryData {
@@ -247,6 +233,37 @@ bool Facts(const std::string& path, bool hash, FileFacts* facts, std::string* er
   return true;
 }
 
+// A version of a file (|file| empty: missing), hashed only once another
+// version of its size needs telling apart from it.
+struct Version {
+  std::string file;
+  uint64_t size = 0, hash = 0;
+  bool hashed = false;
+
+  bool Of(const std::string& path, std::string* error) {
+    file = path;
+    FileFacts facts;
+    if (!file.empty() && !Facts(file, false, &facts, error)) return false;
+    size = facts.size;
+    return true;
+  }
+  bool Hash(std::string* error) {
+    FileFacts facts;
+    if (hashed || file.empty()) return true;
+    if (!Facts(file, true, &facts, error)) return false;
+    hash = facts.hash;
+    hashed = true;
+    return true;
+  }
+  bool Same(Version& other, bool* same, std::string* error) {
+    *same = file.empty() == other.file.empty() && size == other.size;
+    if (!*same || file.empty()) return true;
+    if (!Hash(error) || !other.Hash(error)) return false;
+    *same = hash == other.hash;
+    return true;
+  }
+};
+
 // Files held whole in memory stay below 2 GiB, as the suffix array needs.
 constexpr uint64_t kLargestInMemory = deltaeng::kMaxFileSize;
 // Data files (not programs, which gain from the x86 transforms) from this
@@ -268,10 +285,11 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
     *error = "a registry value needs its key";
     return false;
   }
-  const std::string* inputs[] = {&options.old_path, &options.new_path};
+  std::vector<const std::string*> inputs{&options.new_path};
+  for (const std::string& path : options.old_paths) inputs.push_back(&path);
   for (const std::string* input : inputs) {
     if (!IsSameOrBelow(options.output, *input)) continue;
-    const std::string version = input == inputs[0] ? "old" : "new";
+    const std::string version = input == inputs[0] ? "new" : "old";
     // Below each other both ways: the same path.
     *error = IsSameOrBelow(*input, options.output)
                  ? "the patch " + options.output + " would overwrite the " + version +
@@ -280,37 +298,51 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
                        version + " version, " + *input + "; write it elsewhere";
     return false;
   }
-  std::vector<Pair> all, pairs;
-  if (!PairFiles(options, &all, error)) return false;
-  // Unchanged files get a keep entry, after all others, so that the engine
-  // checks them too. They are found first, so that the table's size, which
-  // depends only on the paths, is known before the data that follows it is
-  // written.
+  std::vector<TreeFile> files;
+  if (!ListTrees(options, &files, error)) return false;
+  // An entry for each distinct old version of each file; unchanged ones get
+  // a keep entry, after all others, so that the engine checks them too.
+  // They are found first, so that the table's size, which depends only on
+  // the paths, is known before the data that follows it is written.
   deltaeng::PatchTable table;
   table.product = options.product;
   table.registry_key = options.registry_key;
   table.registry_value = options.registry_value;
   std::vector<PatchEntry> kept;
-  for (const Pair& p : all) {
-    bool same = false;
-    PatchEntry e;
-    e.path = p.path;
-    if (!p.old_file.empty() && !p.new_file.empty() &&
-        !SameContents(p.old_file, p.new_file, &same, &e.new_size, &e.new_hash, error))
-      return false;
-    if (same) {
-      e.operation = Operation::kKeep;
-      e.old_size = e.new_size;
-      e.old_hash = e.new_hash;
-      kept.push_back(e);
-      ++summary->unchanged;
-      continue;
+  std::vector<Pair> pairs;
+  for (const TreeFile& f : files) {
+    Version now;
+    if (!now.Of(f.new_file, error)) return false;
+    std::vector<Version> seen;
+    for (const std::string& old_file : f.old_files) {
+      Version before;
+      bool known = false;
+      if (!before.Of(old_file, error)) return false;
+      for (Version& other : seen) {
+        if (!before.Same(other, &known, error)) return false;
+        if (known) break;
+      }
+      if (known) continue;
+      seen.push_back(before);
+      if (old_file.empty() && f.new_file.empty()) continue;
+      bool same = false;
+      if (!before.Same(now, &same, error)) return false;
+      PatchEntry e;
+      e.path = f.path;
+      if (same && !old_file.empty()) {
+        e.operation = Operation::kKeep;
+        e.old_size = e.new_size = now.size;
+        e.old_hash = e.new_hash = now.hash;
+        kept.push_back(e);
+        ++summary->unchanged;
+        continue;
+      }
+      e.operation = old_file.empty()      ? Operation::kAdd
+                    : f.new_file.empty() ? Operation::kDelete
+                                         : Operation::kDelta;
+      table.entries.push_back(e);
+      pairs.push_back({old_file, f.new_file, f.path});
     }
-    e.operation = p.old_file.empty()   ? Operation::kAdd
-                  : p.new_file.empty() ? Operation::kDelete
-                                       : Operation::kDelta;
-    table.entries.push_back(e);
-    pairs.push_back(p);
   }
   table.entries.insert(table.entries.end(), kept.begin(), kept.end());
   PatchFile file;

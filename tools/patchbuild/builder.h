@@ -1,12 +1,14 @@
-// Builds a patch file from an old and a new version of a folder tree (or
-// of one file): a delta for each changed file, the whole file for each
-// added one, and an entry for each deleted one. The patch is written under
+// Builds a patch file from old versions and a new version of a folder tree
+// (or of one file): for each distinct old version of each file, a delta
+// when it changed, the whole file when it is added, and an entry when it
+// is deleted or kept. The patch is written under
 // a temporary name next to the output and renamed when it is complete.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace patchbuild {
 
@@ -20,8 +22,10 @@ constexpr uint64_t DefaultMemory() {
 uint64_t InMemoryNeed(uint64_t old_size, uint64_t new_size);
 
 struct BuildOptions {
-  std::string old_path;  // a folder, or a file
-  std::string new_path;  // of the same kind as old_path
+  // The old versions: folders, or files; the patch brings any of them,
+  // and any mix of their files, to the new one.
+  std::vector<std::string> old_paths;
+  std::string new_path;  // of the same kind as the old ones
   std::string output;
   std::string product;
   std::string registry_key;    // optional

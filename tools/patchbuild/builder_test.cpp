@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "deltaeng/apply/engine.h"
@@ -48,7 +49,7 @@ class BuilderTest : public ::testing::Test {
     box_.WriteText("new\\Data\\main.pak", Edited(pak, 4));
     box_.WriteText("new\\Data\\same.txt", "unchanged");
     box_.WriteText("new\\Data\\Added\\new.txt", "added");
-    options_.old_path = box_.Path("old");
+    options_.old_paths = {box_.Path("old")};
     options_.new_path = box_.Path("new");
     options_.output = box_.Path("update.pat");
     options_.product = "Sample Game";
@@ -112,6 +113,59 @@ TEST_F(BuilderTest, AnUnchangedFileThatIsMissingOrChangedRefusesThePatch) {
   }
 }
 
+// Three old trees: an entry for each distinct old version of each file
+// (one for versions that are alike), and the patch brings each tree, and
+// a mix of their files, to the new one.
+TEST_F(BuilderTest, OnePatchBringsEachOfSeveralOldTreesToTheNewOne) {
+  const std::string exe = box_.ReadText("old\\Game.exe"), pak = box_.ReadText("old\\Data\\main.pak");
+  for (const char* folder : {"older", "older\\Data", "older\\Gone", "newer", "newer\\Data",
+                             "newer\\Data\\Added", "mix", "mix\\Data", "mix\\Data\\Added"})
+    box_.MakeFolder(folder);
+  box_.WriteText("older\\Game.exe", Edited(exe, 5));
+  box_.WriteText("older\\Data\\main.pak", pak);
+  box_.WriteText("older\\Data\\same.txt", "unchanged");
+  box_.WriteText("older\\Gone\\old.txt", "to be deleted, older");
+  box_.WriteText("newer\\Game.exe", box_.ReadText("new\\Game.exe"));
+  box_.WriteText("newer\\Data\\main.pak", pak);
+  box_.WriteText("newer\\Data\\same.txt", "unchanged");
+  box_.WriteText("newer\\Data\\Added\\new.txt", "added, before");
+  box_.WriteText("mix\\Game.exe", Edited(exe, 5));
+  box_.WriteText("mix\\Data\\main.pak", box_.ReadText("new\\Data\\main.pak"));
+  box_.WriteText("mix\\Data\\same.txt", "unchanged");
+  box_.WriteText("mix\\Data\\Added\\new.txt", "added, before");
+  options_.old_paths = {box_.Path("old"), box_.Path("older"), box_.Path("newer")};
+  BuildSummary summary;
+  std::string error;
+  ASSERT_TRUE(BuildPatchFile(options_, nullptr, &summary, &error)) << error;
+  EXPECT_EQ(summary.changed, 4u);  // Game.exe twice, main.pak once, new.txt
+  EXPECT_EQ(summary.added, 1u);
+  EXPECT_EQ(summary.deleted, 2u);
+  EXPECT_EQ(summary.unchanged, 2u);  // same.txt once, Game.exe of "newer"
+  const std::string patch = box_.ReadText("update.pat");
+  deltaeng::MemoryReader reader(patch.data(), patch.size());
+  deltaeng::PatchTable table;
+  ASSERT_TRUE(deltaeng::ReadPatchTable(reader, &table).ok());
+  std::map<std::string, std::string> operations;  // path: operations in order
+  for (const deltaeng::PatchEntry& e : table.entries)
+    operations[e.path] += "?DAXK"[static_cast<int>(e.operation)];
+  const std::map<std::string, std::string> expected = {
+      {"Game.exe", "DDK"}, {"Data\\main.pak", "D"}, {"Data\\same.txt", "K"},
+      {"Gone\\old.txt", "XX"}, {"Data\\Added\\new.txt", "AD"}};
+  EXPECT_EQ(operations, expected);
+  for (const char* tree : {"old", "older", "newer", "mix"}) {
+    deltaeng::CallbackScript script;
+    deltaeng::UseScript(&script);
+    EXPECT_EQ(deltaeng::RunEngine(" \"" + options_.output + "\" \"" + box_.Path(tree) + "\"",
+                                  deltaeng::TestCallback), 0) << tree << script.all();
+    deltaeng::UseScript(nullptr);
+    for (const char* file : {"Game.exe", "Data\\main.pak", "Data\\same.txt", "Data\\Added\\new.txt"})
+      EXPECT_EQ(box_.ReadText(std::string(tree) + "\\" + file),
+                box_.ReadText(std::string("new\\") + file)) << tree << " " << file;
+    EXPECT_EQ(platform::Files().GetFileAttributes(box_.Path(std::string(tree) + "\\Gone")),
+              platform::kInvalidFileAttributes) << tree;
+  }
+}
+
 TEST_F(BuilderTest, ReportsWhatItCannotBuild) {
   const struct {
     const char* name;
@@ -123,18 +177,18 @@ TEST_F(BuilderTest, ReportsWhatItCannotBuild) {
       {"value without key",
        [](BuildOptions& o, const platform::Sandbox&) { o.registry_value = "Path"; },
        "a registry value needs its key"},
-      {"missing old", [](BuildOptions& o, const platform::Sandbox& b) { o.old_path = b.Path("none"); },
+      {"missing old", [](BuildOptions& o, const platform::Sandbox& b) { o.old_paths = {b.Path("none")}; },
        box_.Path("none") + " does not exist"},
       {"folder and file",
        [](BuildOptions& o, const platform::Sandbox& b) { o.new_path = b.Path("new\\Game.exe"); },
-       "the old and the new version must both be folders or both files"},
+       "the old and the new versions must all be folders or all files"},
       {"patch over the new folder",
        [](BuildOptions& o, const platform::Sandbox& b) { o.output = b.Path("new"); },
        "the patch " + box_.Path("new") +
            " would overwrite the new version; give the patch another name"},
       {"patch over the old file, another letter case",
        [](BuildOptions& o, const platform::Sandbox& b) {
-         o.old_path = b.Path("old\\Game.exe");
+         o.old_paths = {b.Path("old\\Game.exe")};
          o.new_path = b.Path("new\\Game.exe");
          o.output = b.Path("OLD\\game.EXE");
        },
@@ -147,6 +201,24 @@ TEST_F(BuilderTest, ReportsWhatItCannotBuild) {
        "the patch " + box_.Path("new\\..\\old\\Data\\.\\update.pat") +
            " lies inside the folder of the old version, " + box_.Path("old") +
            "; write it elsewhere"},
+      {"patch inside the second old folder",
+       [](BuildOptions& o, const platform::Sandbox& b) {
+         o.old_paths = {b.Path("game"), b.Path("old")};
+         o.output = b.Path("old\\update.pat");
+       },
+       "the patch " + box_.Path("old\\update.pat") +
+           " lies inside the folder of the old version, " + box_.Path("old") +
+           "; write it elsewhere"},
+      {"second old missing",
+       [](BuildOptions& o, const platform::Sandbox& b) { o.old_paths = {b.Path("old"), b.Path("none")}; },
+       box_.Path("none") + " does not exist"},
+      {"second old a file",
+       [](BuildOptions& o, const platform::Sandbox& b) {
+         o.old_paths = {b.Path("old"), b.Path("game\\Game.exe")};
+       },
+       "the old and the new versions must all be folders or all files"},
+      {"no old version", [](BuildOptions& o, const platform::Sandbox&) { o.old_paths.clear(); },
+       "give at least one old version"},
       {"patch inside the new folder, written with slashes",
        [](BuildOptions& o, const platform::Sandbox& b) {
          o.output = b.Path("new/Data/update.pat");
@@ -320,7 +392,7 @@ TEST_F(BuilderTest, KeepsTheSmallestMethodForEachFile) {
 }
 
 TEST_F(BuilderTest, BuildsFromTwoFiles) {
-  options_.old_path = box_.Path("old\\Game.exe");
+  options_.old_paths = {box_.Path("old\\Game.exe")};
   options_.new_path = box_.Path("new\\Game.exe");
   options_.file_name = "Bin\\Game.exe";
   BuildSummary summary;
@@ -424,7 +496,7 @@ TEST_F(BuilderTest, PatchesAFileLargerThan4GiB) {
     ASSERT_TRUE(WriteSparse(box_.Path(path), old_size, {{1 << 30, near_bytes}, {far, far_bytes}}));
   const std::string new_file = Edited(far_bytes, 12) + near_bytes + Random(5000, 13);
   box_.WriteText("huge.new", new_file);
-  options_.old_path = box_.Path("huge.old");
+  options_.old_paths = {box_.Path("huge.old")};
   options_.new_path = box_.Path("huge.new");
   options_.file_name = "huge.dat";
   options_.memory = uint64_t(256) << 20;

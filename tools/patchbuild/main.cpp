@@ -13,9 +13,11 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: patchbuild [OPTIONS] OLD NEW PATCH\n"
-    "Writes the patch file PATCH, which brings OLD to NEW: both folders (every\n"
-    "file below them) or both single files.\n"
+    "Usage: patchbuild [OPTIONS] OLD... NEW PATCH\n"
+    "Writes the patch file PATCH, which brings OLD to NEW: all folders (every\n"
+    "file below them) or all single files. With several OLD versions, the patch\n"
+    "brings any of them to NEW, and any mix of their files: it holds an entry for\n"
+    "each distinct old version of each file, one for versions that are alike.\n"
     "\n"
     "  --product NAME         the product's name, shown when the patch is applied\n"
     "                         (required)\n"
@@ -23,7 +25,7 @@ const char kUsage[] =
     "                         install folder (a leading HKEY_LOCAL_MACHINE\\ or\n"
     "                         HKLM\\ is dropped)\n"
     "  --registry-value NAME  that value (default: the key's default value)\n"
-    "  --name PATH            for two files: the file's path in the install folder\n"
+    "  --name PATH            for files: the file's path in the install folder\n"
     "                         (default: the name of NEW)\n"
     "  --threads N            work on at most N threads at once (default: one per\n"
     "                         processor core); the patch is the same for any N\n"
@@ -35,7 +37,7 @@ const char kUsage[] =
     "  --help                 this text\n"
     "Options with a value may also be written --option=VALUE.\n"
     "\n"
-    "PATCH may be neither OLD nor NEW, nor lie inside either of them.\n"
+    "PATCH may be none of OLD and NEW, nor lie inside any of them.\n"
     "Exit code: 0 written, 1 failed, 2 wrong arguments.\n";
 
 int Usage(const std::string& error) {
@@ -124,7 +126,7 @@ int main(int argc, char** argv) {
       *value = argv[i];
     }
   }
-  if (names.size() != 3) return Usage("give OLD, NEW and PATCH");
+  if (names.size() < 3) return Usage("give OLD, NEW and PATCH");
   if (threads_given) {
     char* end = nullptr;
     const unsigned long n = std::strtoul(threads.c_str(), &end, 10);
@@ -136,9 +138,9 @@ int main(int argc, char** argv) {
     return Usage("--memory takes a size from 256M on, such as 512M or 4G (at most 2G in a "
                  "32-bit patchbuild)");
   if (options.product.empty()) return Usage("--product is required");
-  options.old_path = names[0];
-  options.new_path = names[1];
-  options.output = names[2];
+  options.old_paths.assign(names.begin(), names.end() - 2);
+  options.new_path = names[names.size() - 2];
+  options.output = names.back();
   const std::string key = patchbuild::KeyBelowLocalMachine(options.registry_key);
   if (key != options.registry_key) {
     std::fprintf(stderr,

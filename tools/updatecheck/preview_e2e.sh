@@ -96,9 +96,9 @@ $(cat "$out.boxes")"
         path=${line#*"$game_path"}; path=${path%%  (from *}
         case $kind in add) kind=added ;; replace) kind=replaced ;; remove) kind=removed ;; esac
         printf '%s %s\n' "$kind" "${path//\\//}" ;;
-      *": would be patched") checked+="replaced ${line%: would*}"$'\n' ;;
-      *": would be added") checked+="added ${line%: would*}"$'\n' ;;
-      *": would be deleted") checked+="removed ${line%: would*}"$'\n' ;;
+      *": would be patched"*) checked+="replaced ${line%: would*}"$'\n' ;;
+      *": would be added"*) checked+="added ${line%: would*}"$'\n' ;;
+      *": would be deleted"*) checked+="removed ${line%: would*}"$'\n' ;;
       "  the patch applies"*) printf '%s' "$checked" | tr '\\' /; checked="" ;;
       "  the patch would fail"*) checked="" ;;
     esac
