@@ -134,7 +134,7 @@ question() {
 # The values of the US English game's key after the update.
 english_1_2=($'"Install Dir"\t"C:\\\\Program Files\\\\Brightvale"' $'"Language"\t"USEnglish"'
              $'"Patch Level"\t"7"' $'"SKU"\tdword:00000001' $'"Version"\t"1.2"'
-             $'"Updated From"\t"1.1"' $'"Last Update"\t"Brightvale 1.2 Update"')
+             $'"Last Update"\t"Brightvale 1.2 Update"')
 
 # --- The US English game: updated, then updated again, which finds
 # nothing to do and changes nothing. ---
@@ -289,7 +289,7 @@ grep -q 'Accueil' "$(game_folder Brightvale)/UserData/Web Templates/French/navig
 expect_registry "French" \
   $'"Install Dir"\t"C:\\\\Program Files\\\\Brightvale"' $'"Language"\t"French"' \
   $'"Patch Level"\t"7"' $'"SKU"\tdword:00000002' $'"Version"\t"1.2"' \
-  $'"Updated From"\t"1.1"' $'"Last Update"\t"Mise \\xe0 jour 1.2 de Brightvale"'
+  $'"Last Update"\t"Mise \\xe0 jour 1.2 de Brightvale"'
 
 # --- German: boxes and templates in German. ---
 install german --language German
@@ -332,7 +332,7 @@ expect_game "UK edition" Brightvale "English UK" yes
 expect_registry "UK edition" \
   $'"Install Dir"\t"C:\\\\Program Files\\\\Brightvale"' $'"Language"\t"UKEnglish"' \
   $'"Patch Level"\t"7"' $'"SKU"\tdword:00000003' $'"Version"\t"1.2"' \
-  $'"Updated From"\t"1.1"' $'"Last Update"\t"Brightvale 1.2 Update"'
+  $'"Last Update"\t"Brightvale 1.2 Update"'
 
 # --- Traditional Chinese, edition 6: patched under a temporary name. ---
 install chinese --language TraditionalChinese --sku 6 --folder Qorvanel
