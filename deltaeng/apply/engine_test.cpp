@@ -17,6 +17,7 @@
 #include "deltaeng/apply/engine_result.h"
 #include "deltaeng/apply/engine_test_callback.h"
 #include "deltaeng/apply/replace_at_restart.h"
+#include "deltaeng/bytes/reused_memory.h"
 #include "deltaeng/encode/vcdiff_encoder.h"
 #include "deltaeng/format/xxh64.h"
 #include "deltaeng/testing/test_data.h"
@@ -570,6 +571,39 @@ TEST_F(EngineTest, AFailingFileCallLeavesEverythingAsItWas) {
                                   << script_.all();
       EXPECT_EQ(Snapshot(), Side(files, false)) << "call " << call << " failing at " << n
                                                 << "\n" << script_.all();
+    }
+  }
+}
+
+// The engine's large buffers (the survey's hashes, the decoders', the new
+// files') come from reused memory: when one of them finds none, the run
+// ends as after any failure, with the files as they were, no helper file
+// and no journal left, and the reason told.
+TEST_F(EngineTest, RunningOutOfMemoryLeavesEverythingAsItWas) {
+  const auto files = SampleFiles();
+  PutPatch(MakePatch(files));
+  const struct {
+    const char* options;
+    const char* text;
+  } cases[] = {
+      {"", "4: Error: there is not enough memory to apply the patch.\n"},
+      {" -check", "4: Error: there is not enough memory to check the patch.\n"},
+  };
+  for (const auto& [options, text] : cases) {
+    Lay(Side(files, false));
+    FailMemoryAt(-1);
+    ASSERT_EQ(Run(PatchAndFolder() + options), kResultDone) << script_.all();
+    const int takes = FailMemoryAt(-1);
+    ASSERT_GT(takes, 0) << options;
+    for (int n = 0; n < takes; ++n) {
+      Lay(Side(files, false));
+      FailMemoryAt(n);
+      const int32_t result = Run(PatchAndFolder() + options);
+      FailMemoryAt(-1);
+      EXPECT_EQ(result, kResultFileFailed) << options << " at " << n << "\n" << script_.all();
+      EXPECT_NE(script_.all().find(text), std::string::npos)
+          << options << " at " << n << "\n" << script_.all();
+      EXPECT_EQ(Snapshot(), Side(files, false)) << options << " at " << n;
     }
   }
 }
