@@ -608,6 +608,16 @@ TEST_F(EngineTest, RunningOutOfMemoryLeavesEverythingAsItWas) {
   }
 }
 
+// No exception gets out of the entry into the program that loaded the
+// engine: one that nothing caught before ends the run with result 7 and
+// its reason.
+TEST_F(EngineTest, TheEntryEndsARunThatRanOutOfMemoryWhereNothingCaughtIt) {
+  script_.throw_at_call = 0;  // the banner
+  const std::string tail = PatchAndFolder();
+  EXPECT_EQ(EngineEntry(tail.c_str(), TestCallback, kEngineInterfaceVersion), kResultFileFailed);
+  EXPECT_EQ(script_.all(), "4: Error: there is not enough memory to run the patch engine.\n");
+}
+
 // Names as long as a name (255) or a path (259 characters, on Windows) may
 // be: the helper files beside them must not be longer.
 TEST_F(EngineTest, PatchesFilesWithNamesAtTheLengthLimit) {

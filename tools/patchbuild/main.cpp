@@ -168,7 +168,6 @@ int main(int argc, char** argv) {
   try {
     ok = patchbuild::BuildPatchFile(options, progress, &summary, &error);
   } catch (const std::bad_alloc&) {  // the patch written so far is gone by now
-    ok = false;
     error = "there is not enough memory to build the patch";
   }
   if (shown > 0) std::fprintf(stderr, "\r%*s\r", static_cast<int>(shown), "");
