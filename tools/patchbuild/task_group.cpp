@@ -1,8 +1,8 @@
 #include "tools/patchbuild/task_group.h"
 
 #include <atomic>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 namespace patchbuild {
 
