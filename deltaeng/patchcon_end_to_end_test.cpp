@@ -506,6 +506,69 @@ TEST_F(EndToEnd, PatchconPatchesFilesManyTimesLargerThanItsMemory) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(big), {}), std::string(1, '\0') + tail);
 }
 
+// A delta whose one window makes 16 MiB from 16 MiB of data needs more
+// than the 32 MiB that patchcon may have in all here: the run fails with
+// its reason and changes nothing.
+TEST_F(EndToEnd, PatchconOutOfMemoryFailsClearlyAndChangesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more memory than the bound";
+#endif
+  const std::string after = Random(vcdiff::kMaxTargetWindow, 7);
+  std::string delta(vcdiff::kMagic, vcdiff::kMagic + 4);
+  delta += '\0';  // no header extras
+  vcdiff::WindowWriter window;
+  window.Begin(0, 0);
+  window.Add(reinterpret_cast<const uint8_t*>(after.data()), after.size());
+  window.Finish(delta);
+  PatchTable table;
+  table.product = "Game";
+  PatchEntry changed;
+  changed.path = "readme.txt";
+  changed.old_size = old_.at("readme.txt").size();
+  changed.old_hash = Xxh64::Of(old_.at("readme.txt").data(), changed.old_size);
+  changed.new_size = after.size();
+  changed.new_hash = Xxh64::Of(after.data(), after.size());
+  table.entries = {changed};
+  table.entries[0].data_offset = DataAreaStart(table, kPatchVersion);
+  table.entries[0].data_size = delta.size();
+  std::ofstream(folder_ / "update.pat", std::ios::binary)
+      << EncodePatchHead(table, kPatchVersion) << delta;
+  EXPECT_EQ(Run("ulimit -v 32768 && " + std::string(PATCHCON_PROGRAM) + " update.pat game"), 7)
+      << Text("out") << Text("err");
+  EXPECT_NE(Text("out").find("Error: there is not enough memory to apply the patch.\n"),
+            std::string::npos) << Text("out");
+  EXPECT_TRUE(Read("game") == old_);
+}
+
+// A delta in memory of two files of 32 MiB needs more than patchbuild may
+// have here: it says so, and the previous patch stays, with nothing beside.
+TEST_F(EndToEnd, PatchbuildOutOfMemoryFailsClearlyAndWritesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more memory than the bound";
+#endif
+  constexpr uint64_t kSize = 32 << 20;
+  fs::remove_all(folder_ / "old");
+  fs::remove_all(folder_ / "new");
+  fs::create_directories(folder_ / "old");
+  fs::create_directories(folder_ / "new");
+  fs::resize_file((std::ofstream(folder_ / "old/big.dat"), folder_ / "old/big.dat"), kSize);
+  fs::resize_file((std::ofstream(folder_ / "new/big.dat"), folder_ / "new/big.dat"), kSize);
+  {
+    std::fstream changed(folder_ / "new/big.dat", std::ios::binary | std::ios::in | std::ios::out);
+    changed.seekp(1000);
+    changed << "changed";
+  }
+  std::ofstream(folder_ / "update.pat") << "the previous patch";
+  EXPECT_EQ(Run("ulimit -v 131072 && " + std::string(PATCHBUILD_PROGRAM) +
+                " --product Game old new update.pat"),
+            1) << Text("err");
+  EXPECT_EQ(Text("err"), "patchbuild: there is not enough memory to build the patch\n");
+  EXPECT_EQ(Text("update.pat"), "the previous patch");
+  for (const auto& entry : fs::directory_iterator(folder_))
+    EXPECT_EQ(entry.path().filename().string().find("update.pat."), std::string::npos)
+        << entry.path();
+}
+
 TEST_F(EndToEnd, PatchconWithYesAndNoRegistryValueChangesNothing) {
   ASSERT_EQ(Run(std::string(PATCHBUILD_PROGRAM) +
                 " --product Game --registry-key 'SOFTWARE\\Maker\\Game' --registry-value Path"

@@ -58,12 +58,13 @@ EngineResult Run(const std::string& command_tail, Dialogue& dialogue) {
 }  // namespace
 
 int32_t RunEngine(const std::string& command_tail, EngineCallbackFunction callback) {
-  Dialogue dialogue(callback);
-  const int32_t result = Run(command_tail, dialogue);
   // Kept for the files of this run only: the program that loaded the
-  // engine may go on long after.
-  ReleaseKeptMemory();
-  return result;
+  // engine may go on long after, also when the run ends by an exception.
+  struct ReleaseAtEnd {
+    ~ReleaseAtEnd() { ReleaseKeptMemory(); }
+  } release;
+  Dialogue dialogue(callback);
+  return Run(command_tail, dialogue);
 }
 
 }  // namespace deltaeng

@@ -18,6 +18,7 @@
 #include "deltaeng/apply/engine_result.h"
 #include "deltaeng/apply/engine_test_callback.h"
 #include "deltaeng/apply/replace_at_restart.h"
+#include "deltaeng/bytes/reused_memory.h"
 #include "deltaeng/encode/vcdiff_encoder.h"
 #include "deltaeng/format/xxh64.h"
 #include "deltaeng/testing/test_data.h"
@@ -573,6 +574,49 @@ TEST_F(EngineTest, AFailingFileCallLeavesEverythingAsItWas) {
                                                 << "\n" << script_.all();
     }
   }
+}
+
+// The engine's large buffers (the survey's hashes, the decoders', the new
+// files') come from reused memory: when one of them finds none, the run
+// ends as after any failure, with the files as they were, no helper file
+// and no journal left, and the reason told.
+TEST_F(EngineTest, RunningOutOfMemoryLeavesEverythingAsItWas) {
+  const auto files = SampleFiles();
+  PutPatch(MakePatch(files));
+  const struct {
+    const char* options;
+    const char* text;
+  } cases[] = {
+      {"", "4: Error: there is not enough memory to apply the patch.\n"},
+      {" -check", "4: Error: there is not enough memory to check the patch.\n"},
+  };
+  for (const auto& [options, text] : cases) {
+    Lay(Side(files, false));
+    FailMemoryAt(-1);
+    ASSERT_EQ(Run(PatchAndFolder() + options), kResultDone) << script_.all();
+    const int takes = FailMemoryAt(-1);
+    ASSERT_GT(takes, 0) << options;
+    for (int n = 0; n < takes; ++n) {
+      Lay(Side(files, false));
+      FailMemoryAt(n);
+      const int32_t result = Run(PatchAndFolder() + options);
+      FailMemoryAt(-1);
+      EXPECT_EQ(result, kResultFileFailed) << options << " at " << n << "\n" << script_.all();
+      EXPECT_NE(script_.all().find(text), std::string::npos)
+          << options << " at " << n << "\n" << script_.all();
+      EXPECT_EQ(Snapshot(), Side(files, false)) << options << " at " << n;
+    }
+  }
+}
+
+// No exception gets out of the entry into the program that loaded the
+// engine: one that nothing caught before ends the run with result 7 and
+// its reason.
+TEST_F(EngineTest, TheEntryEndsARunThatRanOutOfMemoryWhereNothingCaughtIt) {
+  script_.throw_at_call = 0;  // the banner
+  const std::string tail = PatchAndFolder();
+  EXPECT_EQ(EngineEntry(tail.c_str(), TestCallback, kEngineInterfaceVersion), kResultFileFailed);
+  EXPECT_EQ(script_.all(), "4: Error: there is not enough memory to run the patch engine.\n");
 }
 
 // Names as long as a name (255) or a path (259 characters, on Windows) may

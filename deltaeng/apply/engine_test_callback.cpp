@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace deltaeng {
 namespace {
@@ -28,6 +29,10 @@ void UseScript(CallbackScript* s) { script = s; }
 const char* ENGINE_CALL TestCallback(uint32_t message, void* data) {
   CallbackScript& s = *script;
   const int call = static_cast<int>(s.messages.size());
+  if (call == s.throw_at_call) {
+    s.throw_at_call = -1;
+    throw std::bad_alloc();
+  }
   s.messages.push_back(message);
   std::string shown;
   answer.clear();

@@ -19,6 +19,8 @@ struct CallbackScript {
   std::vector<uint8_t> input;            // standard input (23, 24)
   bool input_is_pipe = false;            // 23 answers -1
   int null_at_call = -1;                 // 0-based call number answered null
+  int throw_at_call = -1;                // 0-based call number that throws
+                                         // std::bad_alloc, once, unrecorded
 
   // What happened.
   std::vector<uint32_t> messages;

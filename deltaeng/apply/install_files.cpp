@@ -1,6 +1,7 @@
 #include "deltaeng/apply/install_files.h"
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "deltaeng/apply/seam_files.h"
@@ -95,11 +96,18 @@ std::string JournalPath(const std::string& folder) {
 
 bool WriteJournal(const std::string& folder, const Journal& journal, uint32_t* error) {
   const std::string path = JournalPath(folder);
+  const std::string text = EncodeJournal(journal);
   std::unique_ptr<SeamFileWriter> out = SeamFileWriter::Create(path, error);
   if (!out) return false;
-  const std::string text = EncodeJournal(journal);
-  out->Write(text.data(), text.size());
-  const bool written = out->CloseUnflushed();
+  bool written = false;
+  try {
+    out->Write(text.data(), text.size());
+    written = out->CloseUnflushed();
+  } catch (const std::bad_alloc&) {  // no buffer for it: no journal either
+    out.reset();
+    platform::Files().DeleteFile(path);
+    throw;
+  }
   *error = out->error();
   if (written && platform::Files().FlushFilesAndFolders({path}, {folder})) return true;
   if (written) *error = platform::GetLastError();

@@ -1,5 +1,7 @@
 #include "deltaeng/apply/patch_applier.h"
 
+#include <new>
+
 #include "deltaeng/apply/commit.h"
 #include "deltaeng/apply/disk_room.h"
 #include "deltaeng/apply/new_files.h"
@@ -42,10 +44,20 @@ EngineResult ApplyPatches(const std::vector<OpenedPatch>& patches,
   if (result != kResultDone) return result;
   Transaction transaction(patches, folder, dialogue);
   transaction.check_only = check_only;
-  result = check_only ? PreviewInterruptedRun(folder, dialogue, &transaction.after_recovery)
-                      : FinishInterruptedRun(folder, dialogue);
-  if (result != kResultDone) return result;
-  return Run(transaction);
+  try {
+    result = check_only ? PreviewInterruptedRun(folder, dialogue, &transaction.after_recovery)
+                        : FinishInterruptedRun(folder, dialogue);
+    if (result != kResultDone) return result;
+    return Run(transaction);
+  } catch (const std::bad_alloc&) {
+    // The step that ran out has given its buffers back: as a rule enough
+    // to undo what the run did. Should the undo run out too, the journal
+    // stays for the next run.
+    Undo(transaction);
+    return transaction.Fail(kResultFileFailed, std::string("there is not enough memory to ") +
+                                                   (check_only ? "check" : "apply") +
+                                                   " the patch.");
+  }
 }
 
 }  // namespace deltaeng

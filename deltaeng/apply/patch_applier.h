@@ -13,8 +13,9 @@
 //     its target in one step, on disk before the next;
 //  5. sends the file lines, then removes the old files, the folders that
 //     the deleted files leave empty, and the journal.
-// A failure or an abort before step 5 ends undoes what was done: the
-// files are as they were and no helper file is left. A kill or a power
+// A failure (running out of memory too) or an abort before step 5 ends
+// undoes what was done: the files are as they were and no helper file is
+// left. A kill or a power
 // loss at any moment leaves every file old or new, and the journal with
 // which the next run finishes the work.
 #pragma once

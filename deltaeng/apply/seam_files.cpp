@@ -83,14 +83,16 @@ bool SeamFileReader::ReadAt(uint64_t offset, void* out, size_t size) {
 
 std::unique_ptr<SeamFileWriter> SeamFileWriter::Create(const std::string& path,
                                                        uint32_t* error) {
-  const platform::Handle file = platform::Files().CreateFile(
+  // Made first: no file is left behind should there be no memory for it.
+  std::unique_ptr<SeamFileWriter> writer(new SeamFileWriter(platform::kInvalidHandle));
+  writer->file_ = platform::Files().CreateFile(
       path, platform::kGenericWrite, 0, platform::kCreateNew,
       platform::kFileAttributeNormal);
-  if (file == platform::kInvalidHandle) {
+  if (writer->file_ == platform::kInvalidHandle) {
     *error = platform::GetLastError();
     return nullptr;
   }
-  return std::unique_ptr<SeamFileWriter>(new SeamFileWriter(file));
+  return writer;
 }
 
 SeamFileWriter::~SeamFileWriter() {

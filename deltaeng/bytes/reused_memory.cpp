@@ -1,5 +1,6 @@
 #include "deltaeng/bytes/reused_memory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -34,9 +35,20 @@ Store& TheStore() {
   return store;
 }
 
+std::atomic<unsigned> takes{0};  // wraps around in a long life; no harm
+std::atomic<int> fail_at{-1};
+
 }  // namespace
 
+int FailMemoryAt(int n) {
+  fail_at = n;
+  return static_cast<int>(takes.exchange(0));
+}
+
 void* TakeMemory(size_t size, size_t* capacity) {
+  const unsigned take = takes++;
+  const int failing = fail_at;
+  if (failing >= 0 && take == static_cast<unsigned>(failing)) return nullptr;
   if (size >= ReusedBytes::kReusedFrom) {
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);

@@ -21,6 +21,11 @@ void* TakeMemory(size_t size, size_t* capacity);
 void GiveMemory(void* memory, size_t capacity);
 // Hands all kept memory back to the C library.
 void ReleaseKeptMemory();
+// For the tests of running out of memory: from now on the call of
+// TakeMemory numbered |n| (the next is 0) finds none, as when the system
+// has no more; a negative |n| fails none. Returns the number of calls
+// since the previous FailMemoryAt.
+int FailMemoryAt(int n);
 
 // A buffer of reused memory, given back when it goes.
 class ReusedBytes {

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <string>
 
 #include "deltaeng/apply/engine.h"
 #include "deltaeng/apply/seam_files.h"
 #include "deltaeng/apply/engine_test_callback.h"
 #include "deltaeng/bytes/byte_io.h"
+#include "deltaeng/bytes/reused_memory.h"
 #include "deltaeng/decode/entry_data.h"
 #include "deltaeng/format/patch_reader.h"
 #include "deltaeng/testing/test_data.h"
@@ -320,6 +322,31 @@ TEST_F(BuilderTest, AFailedBuildLeavesTheOldPatchAndNoTemporaryFile) {
   const platform::Handle search = platform::Files().FindFirstFile(box_.Path("update.pat.~*"), &found);
   EXPECT_EQ(search, platform::kInvalidHandle) << found.name;
   if (search != platform::kInvalidHandle) platform::Files().FindClose(search);
+}
+
+// The large buffers come from reused memory: when one of them finds none,
+// on the caller's thread or a helper's, the build ends by std::bad_alloc
+// (which patchbuild tells) and leaves the old patch and no temporary file.
+TEST_F(BuilderTest, RunningOutOfMemoryLeavesTheOldPatchAndNoTemporaryFile) {
+  options_.threads = 4;
+  BuildSummary summary;
+  std::string error;
+  deltaeng::FailMemoryAt(-1);
+  ASSERT_TRUE(BuildPatchFile(options_, {}, &summary, &error)) << error;
+  const int takes = deltaeng::FailMemoryAt(-1);
+  ASSERT_GT(takes, 0);
+  for (int n = 0; n < takes; ++n) {
+    box_.WriteText("update.pat", "the previous patch");
+    deltaeng::FailMemoryAt(n);
+    EXPECT_THROW(BuildPatchFile(options_, {}, &summary, &error), std::bad_alloc) << n;
+    deltaeng::FailMemoryAt(-1);
+    EXPECT_EQ(box_.ReadText("update.pat"), "the previous patch") << n;
+    platform::FindData found;
+    const platform::Handle search =
+        platform::Files().FindFirstFile(box_.Path("update.pat.~*"), &found);
+    EXPECT_EQ(search, platform::kInvalidHandle) << n << ": " << found.name;
+    if (search != platform::kInvalidHandle) platform::Files().FindClose(search);
+  }
 }
 
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }

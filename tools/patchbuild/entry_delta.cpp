@@ -48,6 +48,7 @@ bool EntryDelta::Choose(const std::vector<uint8_t>& before, const std::vector<ui
       }
       progress(1);
     }
+    group.Wait();
   }
   transform_ = deltaeng::Transform::kNone;
   if (x86) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -165,7 +166,12 @@ int main(int argc, char** argv) {
   };
   patchbuild::BuildSummary summary;
   std::string error;
-  const bool ok = patchbuild::BuildPatchFile(options, progress, &summary, &error);
+  bool ok = false;
+  try {
+    ok = patchbuild::BuildPatchFile(options, progress, &summary, &error);
+  } catch (const std::bad_alloc&) {  // the patch written so far is gone by now
+    error = "there is not enough memory to build the patch";
+  }
   if (shown > 0) std::fprintf(stderr, "\r%*s\r", static_cast<int>(shown), "");
   if (!ok) {
     std::fprintf(stderr, "patchbuild: %s\n", error.c_str());

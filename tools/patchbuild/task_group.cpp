@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <system_error>
+#include <utility>
 
 namespace patchbuild {
 
@@ -19,7 +20,12 @@ void TaskGroup::Run(std::function<void()> task) {
   }
   try {
     running_.emplace_back([this, task] {
-      task();
+      try {
+        task();
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+      }
       budget_.Give();
     });
   } catch (const std::system_error&) {  // no thread to be had: here, then
@@ -29,6 +35,13 @@ void TaskGroup::Run(std::function<void()> task) {
 }
 
 void TaskGroup::Wait() {
+  Join();
+  std::exception_ptr failure;
+  std::swap(failure, failure_);
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TaskGroup::Join() {
   for (std::thread& t : running_) t.join();
   running_.clear();
 }
@@ -42,6 +55,7 @@ deltaeng::ParallelFor ParallelOn(ThreadBudget& budget) {
     TaskGroup group(budget);
     for (size_t helpers = 1; helpers < count && next < count; ++helpers) group.Run(work);
     work();
+    group.Wait();
   };
 }
 

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -34,16 +36,22 @@ class TaskGroup {
   explicit TaskGroup(ThreadBudget& budget) : budget_(budget) {}
   TaskGroup(const TaskGroup&) = delete;
   TaskGroup& operator=(const TaskGroup&) = delete;
-  ~TaskGroup() { Wait(); }
+  ~TaskGroup() { Join(); }
 
   void Run(std::function<void()> task);
 
-  // Returns once every task given so far has ended.
+  // Returns once every task given so far has ended; throws again the
+  // first exception that a task on a thread of its own ended with (out of
+  // memory, say), which else would end the program.
   void Wait();
 
  private:
+  void Join();
+
   ThreadBudget& budget_;
   std::vector<std::thread> running_;
+  std::mutex mutex_;
+  std::exception_ptr failure_;  // under |mutex_|
 };
 
 // Runs the tasks of a ParallelFor on |budget|'s threads, the caller's among
