@@ -86,13 +86,25 @@ CachedReader::CachedReader(Reader& base, const BlockFilter* filter, size_t capac
 // Every block handed ahead is filtered before its slot goes.
 CachedReader::~CachedReader() = default;
 
-size_t CachedReader::Victim() const {
+size_t CachedReader::Victim(const Slot* keep, bool reclaim) {
   size_t victim = slots_.size();
   for (size_t i = 0; i < slots_.size(); ++i) {
     const Slot& slot = slots_[i];
-    if (slot.ahead) continue;
+    if (&slot == keep || slot.ahead) continue;
     if (!slot.held) return i;
     if (victim == slots_.size() || slot.last_use < slots_[victim].last_use) victim = i;
+  }
+  if (victim != slots_.size() || !reclaim) return victim;
+  // Every other slot holds a block filtered ahead that no read has reached
+  // (the reads went elsewhere): the oldest makes room once it is filtered.
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    const Slot& slot = slots_[i];
+    if (&slot == keep) continue;
+    if (victim == slots_.size() || slot.last_use < slots_[victim].last_use) victim = i;
+  }
+  if (victim != slots_.size() && slots_[victim].ahead) {
+    ahead_->Wait(&slots_[victim]);
+    slots_[victim].ahead = false;
   }
   return victim;
 }
@@ -114,7 +126,7 @@ bool CachedReader::Load(uint64_t block, size_t victim) {
   return true;
 }
 
-void CachedReader::FilterAhead(uint64_t block) {
+void CachedReader::FilterAhead(uint64_t block, const Slot* reading) {
   if (!ahead_) {
     ahead_ = std::make_unique<Ahead>(*filter_);
     if (!ahead_->Begin()) {
@@ -125,7 +137,7 @@ void CachedReader::FilterAhead(uint64_t block) {
   const uint64_t blocks = slot_of_.size();
   for (uint64_t next = block + 1; next <= block + kFilteredAhead && next < blocks; ++next) {
     if (slot_of_[static_cast<size_t>(next)] != 0) continue;
-    const size_t victim = Victim();
+    const size_t victim = Victim(reading, false);
     // Never the block being read, nor all but one slot.
     if (victim == slots_.size() || slots_.size() <= kFilteredAhead + 1 ||
         !Load(next, victim))
@@ -146,7 +158,7 @@ const CachedReader::Slot* CachedReader::Fetch(uint64_t block) {
     }
     slot->last_use = ++clock_;
   } else {
-    const size_t victim = Victim();
+    const size_t victim = Victim(nullptr, true);
     if (victim == slots_.size() || !Load(block, victim)) return nullptr;
     slot = &slots_[victim];
     if (filter_) filter_->Filter(block * kBlockSize, slot->bytes.data(), slot->size);
@@ -154,7 +166,7 @@ const CachedReader::Slot* CachedReader::Fetch(uint64_t block) {
   // A read going on from the block before: the next ones are wanted too.
   if (!slot->touched && filter_ && block > 0 &&
       slot_of_[static_cast<size_t>(block - 1)] != 0)
-    FilterAhead(block);
+    FilterAhead(block, slot);
   slot->touched = true;
   return slot;
 }

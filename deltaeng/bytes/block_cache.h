@@ -77,13 +77,15 @@ class CachedReader : public Reader {
   // Reads those bytes from the source into |out| and filters them there.
   bool ReadPast(uint64_t offset, uint8_t* out, size_t size);
   // The slot to load a block into: a free one or the least recently used,
-  // never one being filtered ahead.
-  size_t Victim() const;
+  // never |keep| nor one filtered ahead; with |reclaim|, when every other
+  // slot is filtered ahead, the oldest of them once its filtering is done.
+  // slots_.size() when there is none.
+  size_t Victim(const Slot* keep, bool reclaim);
   // Loads |block| into |slot|, unfiltered.
   bool Load(uint64_t block, size_t victim);
   // Hands the blocks after |block| that are not held to the filtering
-  // thread, up to kFilteredAhead of them.
-  void FilterAhead(uint64_t block);
+  // thread, up to kFilteredAhead of them, never in the slot |reading|.
+  void FilterAhead(uint64_t block, const Slot* reading);
 
   Reader& base_;
   const BlockFilter* filter_;

@@ -166,5 +166,27 @@ TEST(CachedReader, AReadGoingOnFromBlockToBlockIsFilteredAhead) {
   }
 }
 
+// Reads that go on across a block at one place, then jump to another, leave
+// blocks filtered ahead that nobody reads; in a small cache they must make
+// room again, and never take the place of the block being read.
+TEST(CachedReader, BlocksFilteredAheadAndNeverReadMakeRoomAgain) {
+  const Bytes source = RandomBytes(200 * kBlock, 10);
+  Bytes filtered = source;
+  OffsetFilter filter;
+  for (size_t at = 0; at < source.size(); at += kBlock)
+    filter.Filter(at, filtered.data() + at, kBlock);
+  MemoryReader base(source);
+  for (size_t capacity : {CachedReader::kFilteredAhead + 2, CachedReader::kFilteredAhead + 3,
+                          size_t{32}}) {
+    CachedReader cached(base, &filter, capacity);
+    TestRandom random(11);
+    for (int jump = 0; jump < 200; ++jump) {
+      const uint64_t at = (1 + random.Below(198)) * kBlock - 10;
+      ASSERT_EQ(Read(cached, at, 20), Bytes(filtered.begin() + at, filtered.begin() + at + 20))
+          << "capacity " << capacity << ", jump " << jump;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace deltaeng
