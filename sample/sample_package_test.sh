@@ -256,11 +256,13 @@ unchanged "game running" Brightvale
 # --- A file that is none of its 1.0, 1.1 and 1.2 versions, one byte of it
 # changed: a program file, or a data archive of the second patch. The two
 # patches run as one refuse it, so neither changes a file, and the update
-# stops before it records the new version. ---
-while IFS='|' read -r what file; do
-  install "${what// /-}"
-  printf 'X' | dd of="$(game_folder Brightvale)/$file" bs=1 seek=1000 conv=notrunc 2>/dev/null
-  remember Brightvale
+# stops before it records the new version; the Traditional Chinese
+# edition's folder, patched under a temporary name, gets its own back. ---
+while IFS='|' read -r what file folder options; do
+  # shellcheck disable=SC2086
+  install "${what// /-}" $options
+  printf 'X' | dd of="$(game_folder "$folder")/$file" bs=1 seek=1000 conv=notrunc 2>/dev/null
+  remember "$folder"
   run y
   expect_run "$what" 2 "$(question "Game Update" \
     'This will update your game. Continue?' y)
@@ -268,12 +270,13 @@ while IFS='|' read -r what file; do
 A file of the game is not the version that this update changes. Reinstall the game, then run the update.
 
 Your game was not changed."
-  unchanged "$what" Brightvale
+  unchanged "$what" "$folder"
   grep -q "${file##*/} is none of the versions that this patch knows" \
     "$sandbox/out" || fail "$what: patchcon did not name the file"
 done <<'EOF'
-a changed program|Brightvale.exe
-a changed data archive|Data/objects.pkg
+a changed program|Brightvale.exe|Brightvale|
+a changed data archive|Data/objects.pkg|Brightvale|
+a changed data archive of the Traditional Chinese edition|Data/objects.pkg|Qorvanel|--language TraditionalChinese --sku 6 --folder Qorvanel
 EOF
 
 # --- French: boxes, templates and the name of the update in French. ---

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/win32_values.h"
 #include "strings/messages/language.h"
 #include "updater/arguments.h"
 #include "updater/host/registry_value.h"
@@ -23,6 +24,13 @@ bool IsChineseEdition6() {
          strings::currentLanguage == strings::kTraditionalChinese;
 }
 
+// Moves the install folder from its temporary name back to its own.
+void ReturnGameFolder(ScriptRun& run) {
+  platform::Files().MoveFile(ScriptVariables.Get("GAME_PATH"),
+                             run.savedGamePath);
+  run.gameFolderAtTemporaryName = false;
+}
+
 }  // namespace
 
 Next PatchWebCommand(ScriptRun& run) {
@@ -38,7 +46,9 @@ Next PatchSku3EnglishCommand(ScriptRun& run) {
   const std::string key = CutQuoted(run.script);
   const std::string value_name = CutQuoted(run.script);
   if (edition == "3" && language == "USEnglish") {
-    WriteRegistryValue(key, value_name, "UKEnglish");
+    if (WriteRegistryValue(key, value_name, "UKEnglish") ==
+        platform::kErrorSuccess)
+      run.gameChanged = true;
     strings::currentLanguage = strings::kUkEnglish;
   }
   return Next::kGoOn;
@@ -53,17 +63,22 @@ Next PatchSku6ChineseBeforeCommand(ScriptRun& run) {
   const std::string temporary =
       run.savedGamePath.substr(0, chinese) + kTemporaryFolderName;
   ScriptVariables.Set("GAME_PATH", temporary);
-  if (platform::Files().MoveFile(run.savedGamePath, temporary))
-    run.gameChanged = true;
+  // Not a change of the game: the folder gets its name back after the
+  // patch, or when the run stops before that.
+  run.gameFolderAtTemporaryName =
+      platform::Files().MoveFile(run.savedGamePath, temporary);
   return Next::kGoOn;
 }
 
 Next PatchSku6ChineseAfterCommand(ScriptRun& run) {
   if (!IsChineseEdition6() || !run.gameFolderMoved) return Next::kGoOn;
-  platform::Files().MoveFile(ScriptVariables.Get("GAME_PATH"),
-                             run.savedGamePath);
+  ReturnGameFolder(run);
   ScriptVariables.Set("GAME_PATH", run.savedGamePath);
   return Next::kGoOn;
+}
+
+void ReturnGameFolderAfterStop(ScriptRun& run) {
+  if (run.gameFolderAtTemporaryName) ReturnGameFolder(run);
 }
 
 }  // namespace updater

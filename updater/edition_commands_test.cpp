@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/win32_values.h"
 #include "strings/messages/language.h"
 #include "updater/script_fixture.h"
@@ -57,11 +59,31 @@ TEST_F(ChineseEditionTest, TheFolderIsPatchedUnderATemporaryNameAndReturns) {
   EXPECT_FALSE(fake.files.Exists("C:\\Games\\BrightvalePatchingTemp"));
 }
 
-TEST_F(ChineseEditionTest, AStopBetweenLeavesTheTemporaryName) {
-  EXPECT_FALSE(
-      RunScriptText("[patchsku6chinesebefore]\r\n[writetest] "
-                    "'missing'\r\n[patchsku6chineseafter]"));
-  EXPECT_TRUE(fake.files.Exists("C:\\Games\\BrightvalePatchingTemp\\game.exe"));
+// A stop between the two, such as a failed patch, puts the folder back
+// under the name that the registry and the game's shortcuts know; the
+// failure box then says that the game was not changed.
+TEST_F(ChineseEditionTest, AStopBetweenPutsTheFolderBack) {
+  for (int n = 1; n <= 21; ++n)  // in the language of the edition
+    strings::messageTable.SetText(n, strings::kTraditionalChinese - 1,
+                                  "M" + std::to_string(n));
+  for (const char* stop : {"[writetest] 'missing'",
+                           "[execorstop] 'patchcon p.patch \"%%GAME_PATH%%\"'"}) {
+    fake.programs.ends_with = 5;  // a file of neither version
+    EXPECT_FALSE(RunScriptText(std::string("[patchsku6chinesebefore]\r\n") +
+                               stop + "\r\n[patchsku6chineseafter]"))
+        << stop;
+    EXPECT_EQ(fake.files.Contents("C:\\Games\\Qorvanel\\game.exe"), "exe") << stop;
+    EXPECT_FALSE(fake.files.Exists("C:\\Games\\BrightvalePatchingTemp")) << stop;
+    ScriptVariables.Set("GAME_PATH", "C:\\Games\\Qorvanel\\");
+  }
+  EXPECT_EQ(Boxes().back(), "M4|M15\n\nM20|48");
+}
+
+TEST_F(ChineseEditionTest, AStopAfterAFailedRenameMovesNothing) {
+  fake.files.AddFolder("C:\\Games\\BrightvalePatchingTemp");  // in the way
+  EXPECT_FALSE(RunScriptText("[patchsku6chinesebefore]\r\n[writetest] 'missing'"));
+  EXPECT_TRUE(fake.files.Exists("C:\\Games\\Qorvanel\\game.exe"));
+  EXPECT_TRUE(fake.files.Exists("C:\\Games\\BrightvalePatchingTemp"));
 }
 
 TEST_F(ChineseEditionTest, OtherEditionsAndLanguagesChangeNothing) {

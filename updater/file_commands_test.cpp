@@ -239,14 +239,20 @@ TEST_F(FileCommandsTest, ExecOrStopTellsWhyThePatchFailed) {
       {"", 1, "M4|M11\n\nM20|48"},
       {"[md] 'C:\\Game\\New'", 5, "M4|M15\n\nM21|48"},
       {"[md] 'C:\\Game'", 5, "M4|M15\n\nM20|48"},  // exists: no change
+      {"[patchsku3english] '3' 'USEnglish' 'SOFTWARE\\Maker' 'Language'", 5,
+       "M4|M15\n\nM21|48"},  // the language value was corrected
       {"", 3010, ""},
   };
-  for (int n = 11; n <= 21; ++n)
+  for (int n = 1; n <= 21; ++n) {  // in English and in UK English
     strings::messageTable.SetText(n, 0, "M" + std::to_string(n));
+    strings::messageTable.SetText(n, strings::kUkEnglish - 1,
+                                  "M" + std::to_string(n));
+  }
   for (const auto& c : cases) {
     fakes::FakePlatform platform;
     platform.programs.ends_with = c.exit_code;
     platform.files.AddFile("C:\\Game\\old.dat", "old");
+    platform.registry.AddKey("SOFTWARE\\Maker");
     const bool goes_on = *c.box == '\0';
     RunReport report;
     EXPECT_EQ(RunScriptText(std::string(c.before) +

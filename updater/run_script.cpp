@@ -6,6 +6,7 @@
 #include "updater/command_table.h"
 #include "updater/message_box.h"
 #include "updater/read_whole_file.h"
+#include "updater/script_commands.h"
 #include "updater/script_run.h"
 
 namespace updater {
@@ -32,6 +33,9 @@ bool RunScriptText(std::string text, const CommandWatch& watch,
     const Command command = FindCommand(name);
     if (command != nullptr && command(run) == Next::kStop) {
       completed = false;
+      // The install folder keeps no temporary name that the registry and
+      // the game's shortcuts do not know.
+      ReturnGameFolderAfterStop(run);
       break;
     }
   }

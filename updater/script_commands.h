@@ -37,5 +37,8 @@ Next PatchWebCommand(ScriptRun& run);
 Next PatchSku3EnglishCommand(ScriptRun& run);
 Next PatchSku6ChineseBeforeCommand(ScriptRun& run);
 Next PatchSku6ChineseAfterCommand(ScriptRun& run);
+// After a stop: the folder that patchsku6chinesebefore moved to its
+// temporary name gets its own name back.
+void ReturnGameFolderAfterStop(ScriptRun& run);
 
 }  // namespace updater

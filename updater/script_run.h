@@ -28,6 +28,8 @@ struct ScriptRun {
   // moved to its temporary name, and whether it was.
   std::string savedGamePath;
   bool gameFolderMoved = false;
+  // The folder is under its temporary name now.
+  bool gameFolderAtTemporaryName = false;
   // A command has changed a file, a folder or a registry value, or a
   // program of the package has run: a failure after this leaves the game
   // changed in part.

@@ -581,16 +581,18 @@ TEST_F(ChineseEditionTest, TheFolderIsPatchedUnderATemporaryName) {
       fs::exists(sandbox_.drive_c() / "Games" / "BrightvalePatchingTemp"));
 }
 
-TEST_F(ChineseEditionTest, AStopBetweenLeavesTheTemporaryName) {
+// A stop between the two gives the folder its own name back, with what the
+// commands before the stop did in it.
+TEST_F(ChineseEditionTest, AStopBetweenPutsTheFolderBack) {
   const Sandbox::Result result = RunScript(
       std::string(kChineseScript)
           .replace(std::string(kChineseScript).find("%%STOP%%"), 8, "missing"),
       "");
   EXPECT_EQ(result.exit_code, 2);
-  const fs::path temporary =
-      sandbox_.drive_c() / "Games" / "BrightvalePatchingTemp";
-  EXPECT_EQ(Sandbox::Read(temporary / "a.dat"), "new a");
-  EXPECT_FALSE(fs::exists(chinese_));
+  EXPECT_EQ(Sandbox::Read(chinese_ / "a.dat"), "new a");
+  EXPECT_FALSE(fs::exists(chinese_ / "After"));
+  EXPECT_FALSE(
+      fs::exists(sandbox_.drive_c() / "Games" / "BrightvalePatchingTemp"));
 }
 
 TEST_F(ChineseEditionTest, OtherEditionsKeepTheirFolder) {
