@@ -147,7 +147,7 @@ void CachedReader::FilterAhead(uint64_t block, const Slot* reading) {
   }
 }
 
-const CachedReader::Slot* CachedReader::Fetch(uint64_t block) {
+const CachedReader::Slot* CachedReader::Fetch(uint64_t block, bool going_on) {
   const uint32_t held = slot_of_[static_cast<size_t>(block)];
   Slot* slot = nullptr;
   if (held != 0) {
@@ -164,9 +164,7 @@ const CachedReader::Slot* CachedReader::Fetch(uint64_t block) {
     if (filter_) filter_->Filter(block * kBlockSize, slot->bytes.data(), slot->size);
   }
   // A read going on from the block before: the next ones are wanted too.
-  if (!slot->touched && filter_ && block > 0 &&
-      slot_of_[static_cast<size_t>(block - 1)] != 0)
-    FilterAhead(block, slot);
+  if (!slot->touched && filter_ && going_on) FilterAhead(block, slot);
   slot->touched = true;
   return slot;
 }
@@ -194,13 +192,18 @@ bool CachedReader::ReadPast(uint64_t offset, uint8_t* out, size_t size) {
 bool CachedReader::ReadAt(uint64_t offset, void* out, size_t size) {
   if (!RangeWithin(offset, size, Size())) return false;
   uint8_t* p = static_cast<uint8_t*>(out);
+  // Reads that go on where the last one ended make a run; a run longer
+  // than a block streams through the file, while shorter ones are the
+  // scattered copies of a delta, for which filtering ahead would only load
+  // blocks that no read wants.
+  uint64_t run = offset == end_of_last_read_ ? run_ : 0;
   while (size > 0) {
     const size_t at = static_cast<size_t>(offset % kBlockSize);
     size_t n = at == 0 ? UnheldWholeBlocks(offset, size) : 0;
     if (n > 0) {
       if (!ReadPast(offset, p, n)) return false;
     } else {
-      const Slot* slot = Fetch(offset / kBlockSize);
+      const Slot* slot = Fetch(offset / kBlockSize, at == 0 && run >= kBlockSize);
       if (!slot) return false;
       n = std::min(size, slot->size - at);
       std::memcpy(p, slot->bytes.data() + at, n);
@@ -208,7 +211,10 @@ bool CachedReader::ReadAt(uint64_t offset, void* out, size_t size) {
     p += n;
     offset += n;
     size -= n;
+    run += n;
   }
+  end_of_last_read_ = offset;
+  run_ = run;
   return true;
 }
 

@@ -7,7 +7,8 @@
 // straight from the source into the caller's bytes, filtered there, and
 // leaves the held blocks as they are.
 //
-// With a filter, where the reads go on from block to block, the next few
+// With a filter, where the reads go on from block to block (reads one
+// after the other, more than a block of them in a row), the next few
 // blocks are loaded before they are needed and filtered on threads of
 // their own, beside the caller's work. The source is read on the caller's
 // thread only.
@@ -69,8 +70,9 @@ class CachedReader : public Reader {
   };
   class Ahead;
   // The slot that holds |block|, loading it when needed; null when the
-  // base source cannot be read.
-  const Slot* Fetch(uint64_t block);
+  // base source cannot be read. |going_on|: a run of reads longer than a
+  // block reaches it from its start.
+  const Slot* Fetch(uint64_t block, bool going_on);
   // How many of the |size| bytes from |offset| (the start of a block) lie
   // in whole blocks that are not held, counted from the first one.
   size_t UnheldWholeBlocks(uint64_t offset, size_t size) const;
@@ -93,6 +95,8 @@ class CachedReader : public Reader {
   // For each block of the source, its slot plus one, or 0 when not held.
   std::vector<uint32_t> slot_of_;
   uint64_t clock_ = 0;
+  uint64_t end_of_last_read_ = 0;
+  uint64_t run_ = 0;  // bytes read in a row up to end_of_last_read_
   uint64_t loads_ = 0;
   std::unique_ptr<Ahead> ahead_;  // with a filter, once a read goes on
 };

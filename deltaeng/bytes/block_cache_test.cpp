@@ -153,7 +153,11 @@ TEST(CachedReader, AReadGoingOnFromBlockToBlockIsFilteredAhead) {
   CachedReader cached(base, &filter);
   EXPECT_EQ(Read(cached, kBlock - 1, 2), Bytes(filtered.begin() + kBlock - 1,
                                                filtered.begin() + kBlock + 1));
-  EXPECT_EQ(cached.loads(), 2 + CachedReader::kFilteredAhead) << "block 1 follows block 0";
+  EXPECT_EQ(cached.loads(), 2u) << "a short read that crosses a block is no run";
+  EXPECT_EQ(Read(cached, kBlock + 1, 2 * kBlock), Bytes(filtered.begin() + kBlock + 1,
+                                                       filtered.begin() + 3 * kBlock + 1));
+  // Block 2 goes straight from the source, block 3 is loaded, 4 to 11 ahead.
+  EXPECT_EQ(cached.loads(), 3 + CachedReader::kFilteredAhead) << "block 3 follows a run";
   // Pieces that cross blocks, in order, and some scattered ones between.
   TestRandom random(9);
   for (uint64_t at = kBlock + 1; at < source.size();) {
