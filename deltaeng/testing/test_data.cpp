@@ -102,8 +102,13 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint64_t v) {
 
 }  // namespace
 
+// Both programs are laid out at their full size first and then filled in:
+// GCC 12 at -O3 wrongly reports an out-of-bounds copy inside a vector's
+// insert() of the code behind the headers.
 std::vector<uint8_t> PeProgram(uint16_t machine, const std::vector<uint8_t>& code) {
-  std::vector<uint8_t> f(0x400, 0);
+  std::vector<uint8_t> f(0x400 + code.size() + 0x200, 0xDA);
+  std::fill(f.begin(), f.begin() + 0x400, 0);
+  std::copy(code.begin(), code.end(), f.begin() + 0x400);
   f[0] = 'M', f[1] = 'Z';
   Put32(f, 0x3C, 0x80);
   Put32(f, 0x80, 0x00004550);
@@ -117,23 +122,20 @@ std::vector<uint8_t> PeProgram(uint16_t machine, const std::vector<uint8_t>& cod
   Put32(f, table + 52, data_address), Put32(f, table + 56, 0x200);
   Put32(f, table + 60, 0x400 + code.size());
   Put32(f, table + 76, 0xC0000040);  // data, read, written
-  f.insert(f.end(), code.begin(), code.end());
-  f.resize(f.size() + 0x200, 0xDA);
   return f;
 }
 
 std::vector<uint8_t> ElfProgram(bool wide, uint16_t machine, const std::vector<uint8_t>& code) {
-  std::vector<uint8_t> f(0x200, 0);
+  const size_t entry = wide ? 64 : 40, table = (0x200 + code.size() + 0x100 + 15) / 16 * 16;
+  std::vector<uint8_t> f(table + 3 * entry, 0);
+  std::copy(code.begin(), code.end(), f.begin() + 0x200);
+  std::fill(f.begin() + 0x200 + code.size(), f.begin() + table, 0xDA);
   Put32(f, 0, 0x464C457F);
   f[4] = wide ? 2 : 1, f[5] = 1;  // class, little-endian
   f[18] = uint8_t(machine);
-  f.insert(f.end(), code.begin(), code.end());
-  f.resize((f.size() + 0x100 + 15) / 16 * 16, 0xDA);
-  const size_t entry = wide ? 64 : 40, table = f.size();
   Put32(f, wide ? 0x28 : 0x20, table);
   f[wide ? 0x3A : 0x2E] = uint8_t(entry);
   f[wide ? 0x3C : 0x30] = 3;
-  f.resize(table + 3 * entry, 0);
   struct Section { uint32_t type, flags; size_t offset, size; };
   const Section sections[] = {{1, 6, 0x200, code.size()},           // bits, executed
                               {1, 3, 0x200 + code.size(), 0x100},   // bits, written
