@@ -73,4 +73,9 @@ inline uint64_t LoadLittleEndian(const uint8_t* p, int bytes) {
   return value;
 }
 
+// Stores the low |bytes| bytes (at most 8) of |value| at |p|, little-endian.
+inline void StoreLittleEndian(uint8_t* p, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i, value >>= 8) p[i] = uint8_t(value);
+}
+
 }  // namespace deltaeng

@@ -7,10 +7,8 @@ namespace blocks {
 
 void EncodeBlockHeader(const BlockHeader& header, uint8_t out[kHeaderSize]) {
   out[0] = header.kind;
-  for (int i = 0; i < 4; ++i) {
-    out[1 + i] = uint8_t(header.unpacked >> (8 * i));
-    out[5 + i] = uint8_t(header.packed >> (8 * i));
-  }
+  StoreLittleEndian(out + 1, header.unpacked, 4);
+  StoreLittleEndian(out + 5, header.packed, 4);
 }
 
 BlockHeader DecodeBlockHeader(const uint8_t bytes[kHeaderSize]) {

@@ -263,7 +263,7 @@ Status LzmaReader::Start() {
   uint32_t dictionary = props.dicSize;
   if (dictionary > unpacked_) dictionary = static_cast<uint32_t>(unpacked_);
   if (dictionary < kMinDictionary) dictionary = kMinDictionary;
-  for (unsigned i = 0; i < 4; ++i) properties[1 + i] = uint8_t(dictionary >> (8 * i));
+  StoreLittleEndian(properties + 1, dictionary, 4);
   decoder_ = std::make_unique<Decoder>();
   if (LzmaDec_Allocate(&decoder_->state, properties, kPropertiesSize,
                        &g_lzma_decoder_allocator) != SZ_OK) {

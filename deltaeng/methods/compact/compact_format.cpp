@@ -18,10 +18,8 @@ void PutInteger(uint64_t value, std::vector<uint8_t>* out) {
 
 void EncodeHeader(const Header& header, uint8_t out[kHeaderSize]) {
   for (int stream = 0; stream < kStreams; ++stream) {
-    for (int half = 0; half < 2; ++half) {
-      uint64_t value = half == 0 ? header.unpacked[stream] : header.packed[stream];
-      for (int i = 0; i < 8; ++i, value >>= 8) out[stream * 16 + half * 8 + i] = uint8_t(value);
-    }
+    StoreLittleEndian(out + stream * 16, header.unpacked[stream], 8);
+    StoreLittleEndian(out + stream * 16 + 8, header.packed[stream], 8);
   }
 }
 

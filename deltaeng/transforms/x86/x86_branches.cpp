@@ -91,7 +91,7 @@ uint32_t LoadLe32(const uint8_t* p) {
 }
 
 void StoreLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+  StoreLittleEndian(p, v, 4);
 }
 
 void PutLe32(std::string& out, uint32_t v) {
