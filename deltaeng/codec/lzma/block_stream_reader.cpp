@@ -1,16 +1,10 @@
 #include "deltaeng/codec/lzma/block_stream_reader.h"
 
 #include <algorithm>
-#include <string>
+
+#include "deltaeng/codec/lzma/lzma_properties.h"
 
 namespace deltaeng {
-namespace {
-
-Status Damaged(const std::string& what) {
-  return Status::Damaged("the compressed data is damaged: " + what);
-}
-
-}  // namespace
 
 BlockStreamReader::BlockStreamReader(Reader& packed, uint64_t unpacked)
     : packed_(packed), unpacked_(unpacked), lzma_(packed) {}
@@ -24,29 +18,29 @@ Status BlockStreamReader::Start() {
 Status BlockStreamReader::NextBlock() {
   uint8_t bytes[blocks::kHeaderSize];
   if (!RangeWithin(next_, sizeof bytes, packed_.Size()))
-    return Damaged("a block stream ends inside a block's header");
+    return CompressedDataDamaged("a block stream ends inside a block's header");
   if (!packed_.ReadAt(next_, bytes, sizeof bytes))
     return Status::ReadFailed("the patch file cannot be read");
   block_ = blocks::DecodeBlockHeader(bytes);
   block_start_ = next_ + sizeof bytes;
   block_done_ = 0;
   if (block_.kind != blocks::kStored && block_.kind != blocks::kLzma)
-    return Damaged("a block of an unknown kind");
+    return CompressedDataDamaged("a block of an unknown kind");
   if (block_.unpacked == 0 || block_.unpacked > blocks::kMaxBlock)
-    return Damaged("a block of a wrong length");
+    return CompressedDataDamaged("a block of a wrong length");
   if (block_.unpacked > unpacked_ - produced_)
-    return Damaged("a block unpacks past the end of its stream");
+    return CompressedDataDamaged("a block unpacks past the end of its stream");
   if (block_.kind == blocks::kStored && block_.packed != block_.unpacked)
-    return Damaged("a stored block whose lengths differ");
+    return CompressedDataDamaged("a stored block whose lengths differ");
   if (!RangeWithin(block_start_, block_.packed, packed_.Size()))
-    return Damaged("a block runs past the end of its stream");
+    return CompressedDataDamaged("a block runs past the end of its stream");
   next_ = block_start_ + block_.packed;
   if (block_.kind == blocks::kLzma) return lzma_.Begin(block_start_, block_.packed, block_.unpacked);
   return Status::Ok();
 }
 
 Status BlockStreamReader::Read(void* out, size_t size) {
-  if (size > left()) return Damaged("a stream has fewer bytes than the data needs");
+  if (size > left()) return CompressedDataDamaged("a stream has fewer bytes than the data needs");
   uint8_t* p = static_cast<uint8_t*>(out);
   while (size > 0) {
     if (block_done_ == block_.unpacked) {
@@ -70,8 +64,9 @@ Status BlockStreamReader::Read(void* out, size_t size) {
 }
 
 Status BlockStreamReader::Finish() {
-  if (left() > 0) return Damaged("a stream ends early");
-  if (next_ != packed_.Size()) return Damaged("a block stream goes on past its data");
+  if (left() > 0) return CompressedDataDamaged("a stream ends early");
+  if (next_ != packed_.Size())
+    return CompressedDataDamaged("a block stream goes on past its data");
   return Status::Ok();
 }
 

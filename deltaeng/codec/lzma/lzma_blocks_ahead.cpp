@@ -6,9 +6,9 @@
 #include <string>
 #include <system_error>
 
-#include "LzmaDec.h"
 #include "deltaeng/codec/lzma/block_stream.h"
 #include "deltaeng/codec/lzma/lzma_allocator.h"
+#include "deltaeng/codec/lzma/lzma_properties.h"
 
 namespace deltaeng {
 namespace {
@@ -18,20 +18,13 @@ constexpr size_t kMaxWorkers = 3;
 // Bytes held by every stream's blocks, against kBudget.
 std::atomic<size_t> held{0};
 
-Status Damaged(const std::string& what) {
-  return Status::Damaged("the compressed data is damaged: " + what);
-}
-
 // Unpacks the LZMA stream |in| of |packed| bytes into the |unpacked|
 // bytes at |out|, which are its dictionary.
 Status UnpackWhole(const uint8_t* in, size_t packed, uint8_t* out, size_t unpacked) {
-  if (packed < LZMA_PROPS_SIZE) return Damaged("a stream is cut short");
+  if (packed < LZMA_PROPS_SIZE) return CompressedDataDamaged("a stream is cut short");
   CLzmaProps props;
-  if (LzmaProps_Decode(&props, in, LZMA_PROPS_SIZE) != SZ_OK)
-    return Damaged("a stream has unknown properties");
-  if (props.dicSize > blocks::kMaxDictionary)
-    return Damaged("a stream needs a dictionary of " + std::to_string(props.dicSize) +
-                   " bytes, more than " + std::to_string(blocks::kMaxDictionary));
+  Status checked = DecodeProperties(in, blocks::kMaxDictionary, &props);
+  if (!checked.ok()) return checked;
   CLzmaDec decoder;
   LzmaDec_Construct(&decoder);
   if (LzmaDec_AllocateProbs(&decoder, in, LZMA_PROPS_SIZE, &g_lzma_decoder_allocator) != SZ_OK)
@@ -45,10 +38,10 @@ Status UnpackWhole(const uint8_t* in, size_t packed, uint8_t* out, size_t unpack
                                           LZMA_FINISH_END, &status);
   const size_t made = decoder.dicPos;
   LzmaDec_FreeProbs(&decoder, &g_lzma_decoder_allocator);
-  if (result != SZ_OK) return Damaged("a stream does not unpack");
-  if (made < unpacked) return Damaged("a stream ends early");
+  if (result != SZ_OK) return CompressedDataDamaged("a stream does not unpack");
+  if (made < unpacked) return CompressedDataDamaged("a stream ends early");
   if (used != packed - LZMA_PROPS_SIZE || status != LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK)
-    return Damaged("a stream does not end where its length says");
+    return CompressedDataDamaged("a stream does not end where its length says");
   return Status::Ok();
 }
 

@@ -9,9 +9,9 @@
 #include <system_error>
 #include <thread>
 
-#include "LzmaDec.h"
 #include "deltaeng/bytes/reused_memory.h"
 #include "deltaeng/codec/lzma/lzma_allocator.h"
+#include "deltaeng/codec/lzma/lzma_properties.h"
 
 namespace deltaeng {
 namespace {
@@ -24,10 +24,6 @@ constexpr uint32_t kMinDictionary = 4096;
 // handed over, unpacked bytes handed back).
 constexpr size_t kAheadPiece = 256 * 1024;
 constexpr size_t kAheadPieces = 3;
-
-Status Damaged(const std::string& what) {
-  return Status::Damaged("the compressed data is damaged: " + what);
-}
 
 struct Piece {
   ReusedBytes bytes;
@@ -51,10 +47,10 @@ struct LzmaReader::Decoder {
     const bool short_of_asked = made < *out_size;
     *in_size = used;
     *out_size = made;
-    if (result != SZ_OK) return Damaged("a stream does not unpack");
-    if (made == 0 && used == 0) return Damaged("a stream ends early");
+    if (result != SZ_OK) return CompressedDataDamaged("a stream does not unpack");
+    if (made == 0 && used == 0) return CompressedDataDamaged("a stream ends early");
     if (status == LZMA_STATUS_FINISHED_WITH_MARK && short_of_asked)
-      return Damaged("a stream ends early");
+      return CompressedDataDamaged("a stream ends early");
     return Status::Ok();
   }
 
@@ -246,19 +242,16 @@ LzmaReader::~LzmaReader() = default;
 Status LzmaReader::Start() {
   if (unpacked_ == 0) {
     return packed_.Size() == 0 ? Status::Ok()
-                               : Damaged("a stream of no bytes has data");
+                               : CompressedDataDamaged("a stream of no bytes has data");
   }
   uint8_t properties[kPropertiesSize];
-  if (packed_.Size() < kPropertiesSize) return Damaged("a stream is cut short");
+  if (packed_.Size() < kPropertiesSize) return CompressedDataDamaged("a stream is cut short");
   if (!packed_.ReadAt(0, properties, kPropertiesSize))
     return Status::ReadFailed("the patch file could not be read");
   consumed_ = kPropertiesSize;
   CLzmaProps props;
-  if (LzmaProps_Decode(&props, properties, kPropertiesSize) != SZ_OK)
-    return Damaged("a stream has unknown properties");
-  if (props.dicSize > max_dictionary_)
-    return Damaged("a stream needs a dictionary of " + std::to_string(props.dicSize) +
-                   " bytes, more than " + std::to_string(max_dictionary_));
+  Status checked = DecodeProperties(properties, max_dictionary_, &props);
+  if (!checked.ok()) return checked;
   // The decoder never looks further back than what it has unpacked.
   uint32_t dictionary = props.dicSize;
   if (dictionary > unpacked_) dictionary = static_cast<uint32_t>(unpacked_);
@@ -294,7 +287,7 @@ Status LzmaReader::Refill() {
 }
 
 Status LzmaReader::Read(void* out, size_t size) {
-  if (size > left()) return Damaged("a stream has fewer bytes than the data needs");
+  if (size > left()) return CompressedDataDamaged("a stream has fewer bytes than the data needs");
   uint8_t* p = static_cast<uint8_t*>(out);
   if (ahead_) {
     Status status = ahead_->Read(p, size);
@@ -325,7 +318,7 @@ Status LzmaReader::Finish() {
   const uint64_t unused = !all_read ? 0 : ahead_ ? ahead_->End() : input_end_ - input_at_;
   if (!all_read || unused != 0 || consumed_ != packed_.Size() ||
       decoder_->status != LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK)
-    return Damaged("a stream does not end where its length says");
+    return CompressedDataDamaged("a stream does not end where its length says");
   return Status::Ok();
 }
 
