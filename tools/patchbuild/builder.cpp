@@ -53,14 +53,6 @@ struct TreeFile {
   std::string path;
 };
 
-// The file that an entry's data is made from: one of the old versions of
-// |path| (empty when the file is added) and its new version (empty when
-// it is deleted).
-struct Pair {
-  std::string old_file, new_file;
-  std::string path;
-};
-
 bool ListTrees(const BuildOptions& options, std::vector<TreeFile>* files,
                std::string* error) {
   if (options.old_paths.empty()) {
@@ -264,6 +256,14 @@ struct Version {
   }
 };
 
+// The file that an entry's data is made from: one of the old versions of
+// |path| (missing when the file is added) and its new version (missing
+// when it is deleted), with the hashes that telling versions apart took.
+struct Pair {
+  Version before, now;
+  std::string path;
+};
+
 // Files held whole in memory stay below 2 GiB, as the suffix array needs.
 constexpr uint64_t kLargestInMemory = deltaeng::kMaxFileSize;
 // Data files (not programs, which gain from the x86 transforms) from this
@@ -341,7 +341,7 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
                     : f.new_file.empty() ? Operation::kDelete
                                          : Operation::kDelta;
       table.entries.push_back(e);
-      pairs.push_back({old_file, f.new_file, f.path});
+      pairs.push_back({before, now, f.path});
     }
   }
   table.entries.insert(table.entries.end(), kept.begin(), kept.end());
@@ -370,15 +370,15 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
     return true;
   };
   for (size_t i = 0; i < pairs.size() && written; ++i) {
-    const Pair& p = pairs[i];
+    Pair& p = pairs[i];
     PatchEntry& e = table.entries[i];
     if (progress) progress(p.path, i, pairs.size(), 0);
     auto told = [&](double fraction) {
       if (progress) progress(p.path, i, pairs.size(), fraction);
     };
     FileFacts old_facts, new_facts;
-    if (!p.old_file.empty() && !Facts(p.old_file, false, &old_facts, error)) return false;
-    if (!p.new_file.empty() && !Facts(p.new_file, false, &new_facts, error)) return false;
+    if (!p.before.file.empty() && !Facts(p.before.file, false, &old_facts, error)) return false;
+    if (!p.now.file.empty() && !Facts(p.now.file, false, &new_facts, error)) return false;
     const bool large = e.operation == Operation::kDelta
                            ? InMemoryNeed(old_facts.size, new_facts.size) > options.memory ||
                                  (old_facts.size >= kBoundedFrom && !old_facts.program &&
@@ -388,19 +388,18 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
     if (large) {
       // Written right away, after the entry before it.
       if (!write_pending()) return false;
-      if ((!p.old_file.empty() && !Facts(p.old_file, true, &old_facts, error)) ||
-          (!p.new_file.empty() && !Facts(p.new_file, true, &new_facts, error)))
-        return false;
+      // Read through only when telling the versions apart has not hashed them.
+      if (!p.before.Hash(error) || !p.now.Hash(error)) return false;
       summary->old_bytes += old_facts.size;
       summary->new_bytes += new_facts.size;
       e.old_size = old_facts.size;
-      e.old_hash = old_facts.hash;
+      e.old_hash = p.before.hash;
       e.new_size = new_facts.size;
-      e.new_hash = new_facts.hash;
+      e.new_hash = p.now.hash;
       e.method = deltaeng::Method::kBlocks;
       LargeEntry large_entry;
-      large_entry.old_file = p.old_file;
-      large_entry.new_file = p.new_file;
+      large_entry.old_file = p.before.file;
+      large_entry.new_file = p.now.file;
       large_entry.spool = options.output + ".~streams";
       large_entry.memory = options.memory;
       large_entry.parallel = parallel;
@@ -415,15 +414,15 @@ bool BuildPatchFile(const BuildOptions& options, const BuildProgress& progress,
       continue;
     }
     std::vector<uint8_t> before, after;
-    if (!p.old_file.empty() && !ReadWholeFile(p.old_file, &before, error)) return false;
-    if (!p.new_file.empty() && !ReadWholeFile(p.new_file, &after, error)) return false;
+    if (!p.before.file.empty() && !ReadWholeFile(p.before.file, &before, error)) return false;
+    if (!p.now.file.empty() && !ReadWholeFile(p.now.file, &after, error)) return false;
     summary->old_bytes += before.size();
     summary->new_bytes += after.size();
-    if (!p.old_file.empty()) {
+    if (!p.before.file.empty()) {
       e.old_size = before.size();
       e.old_hash = deltaeng::Xxh64::Of(before.data(), before.size());
     }
-    if (!p.new_file.empty()) {
+    if (!p.now.file.empty()) {
       e.new_size = after.size();
       e.new_hash = deltaeng::Xxh64::Of(after.data(), after.size());
     }
