@@ -31,6 +31,12 @@ std::string CurrentFolder() {
   return std::string(buffer.data(), length);
 }
 
+// The program name of |command|: up to its first blank; without one,
+// the whole text.
+std::string ProgramName(const std::string& command) {
+  return command.substr(0, command.find(' '));
+}
+
 // Runs the program of |command| (its name, up to the first blank, in the
 // current folder; the rest its arguments) and waits for its end. False,
 // with GetLastError(), when it did not start.
@@ -38,7 +44,7 @@ bool RunProgram(const std::string& command, uint32_t* exit_code) {
   // The program name ends at the first blank; without one, the whole text
   // names the program and it gets no arguments.
   const size_t blank = command.find(' ');
-  const std::string name = command.substr(0, blank);
+  const std::string name = ProgramName(command);
   std::string folder = CurrentFolder();
   if (folder.empty()) return false;
   if (folder.back() != '\\') folder += '\\';
@@ -53,11 +59,6 @@ bool RunProgram(const std::string& command, uint32_t* exit_code) {
           ? program_word
           : program_word + ' ' + command.substr(blank + 1);
   return platform::Programs().RunAndWait(program, command_line, exit_code);
-}
-
-// The program name of |command|: up to its first blank.
-std::string ProgramName(const std::string& command) {
-  return command.substr(0, command.find(' '));
 }
 
 // A file that is not there was not to be changed; any other failure is.
