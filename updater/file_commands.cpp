@@ -61,6 +61,12 @@ bool RunProgram(const std::string& command, uint32_t* exit_code) {
   return platform::Programs().RunAndWait(program, command_line, exit_code);
 }
 
+// patchcon ended with its patch done, which Windows finishes when it
+// starts next.
+bool PatchDoneAtRestart(const std::string& name, uint32_t exit_code) {
+  return IsPatchProgram(name) && PatchNeedsRestart(exit_code);
+}
+
 // A file that is not there was not to be changed; any other failure is.
 bool MissingFile(uint32_t error) {
   return error == platform::kErrorFileNotFound ||
@@ -121,7 +127,7 @@ Next ExecCommand(ScriptRun& run) {
   uint32_t exit_code = 0;
   if (command.empty() || !RunProgram(command, &exit_code)) return Next::kGoOn;
   run.gameChanged = true;
-  if (IsPatchProgram(ProgramName(command)) && PatchNeedsRestart(exit_code))
+  if (PatchDoneAtRestart(ProgramName(command), exit_code))
     run.report.restartNeeded = true;
   return Next::kGoOn;
 }
@@ -135,14 +141,14 @@ Next ExecOrStopCommand(ScriptRun& run) {
     ShowProgramFailed(name, static_cast<int32_t>(platform::GetLastError()));
     return Next::kStop;
   }
-  const bool patch = IsPatchProgram(name);
-  if (exit_code == 0 || (patch && PatchNeedsRestart(exit_code))) {
+  const bool at_restart = PatchDoneAtRestart(name, exit_code);
+  if (exit_code == 0 || at_restart) {
     run.gameChanged = true;
-    if (exit_code != 0) run.report.restartNeeded = true;
+    if (at_restart) run.report.restartNeeded = true;
     return Next::kGoOn;
   }
   const int32_t code = static_cast<int32_t>(exit_code);
-  if (!patch) {
+  if (!IsPatchProgram(name)) {
     ShowProgramFailed(name, code);
     return Next::kStop;
   }
