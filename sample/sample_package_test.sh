@@ -131,6 +131,9 @@ question() {
   printf '[info] %s\n%s\n[y/n]? %s' "$1" "$2" "$3"
 }
 
+# The question that every run of the update asks first, answered Yes.
+asked=$(question "Game Update" 'This will update your game. Continue?' y)
+
 # The values of the US English game's key after the update.
 english_1_2=($'"Install Dir"\t"C:\\\\Program Files\\\\Brightvale"' $'"Language"\t"USEnglish"'
              $'"Patch Level"\t"7"' $'"SKU"\tdword:00000001' $'"Version"\t"1.2"'
@@ -141,8 +144,7 @@ english_1_2=($'"Install Dir"\t"C:\\\\Program Files\\\\Brightvale"' $'"Language"\
 install us
 remember Brightvale
 run y
-expect_run "US English" 0 "$(question "Game Update" \
-  'This will update your game. Continue?' y)
+expect_run "US English" 0 "$asked
 [none] Game Update
 The update is complete."
 expect_game "US English" Brightvale English yes
@@ -151,8 +153,7 @@ grep -q '^Patch complete: 3 changed, 1 added, 1 deleted' "$sandbox/out" ||
   fail "US English: patchcon did not report the program and data patches"
 remember Brightvale
 run y
-expect_run "second run" 0 "$(question "Game Update" \
-  'This will update your game. Continue?' y)
+expect_run "second run" 0 "$asked
 [none] Game Update
 The update is complete."
 unchanged "second run" Brightvale
@@ -175,8 +176,7 @@ while IFS='|' read -r what file; do
   # Until the program runs from the file, it can still be opened for writing.
   for _ in {1..100}; do ( : >>"$held" ) 2>/dev/null || break; sleep 0.05; done
   run y
-  expect_run "$what" 3 "$(question "Game Update" \
-    'This will update your game. Continue?' y)
+  expect_run "$what" 3 "$asked
 [warning] Update Error
 The update could not change these files and values:
 $shown
@@ -185,8 +185,7 @@ Close the game and run the update again."
   expect_registry "$what" "${english_1_2[@]}"
   kill "$game_pid" && wait "$game_pid" 2>/dev/null
   run y
-  expect_run "$what, run again" 0 "$(question "Game Update" \
-    'This will update your game. Continue?' y)
+  expect_run "$what, run again" 0 "$asked
 [none] Game Update
 The update is complete."
   expect_game "$what, run again" Brightvale English yes
@@ -200,8 +199,7 @@ EOF2
 # with the main program of 1.0, file by file. ---
 installed=installed-1.0 install older --version 1.0
 run y
-expect_run "version 1.0" 0 "$(question "Game Update" \
-  'This will update your game. Continue?' y)
+expect_run "version 1.0" 0 "$asked
 [none] Game Update
 The update is complete."
 expect_game "version 1.0" Brightvale English yes
@@ -223,8 +221,7 @@ while IFS='|' read -r what folder convert; do
   [[ -z $convert ]] || sed -i 's/\r$//' "$copy/script.txt"
   install "${what// /-}"
   run y "$copy"
-  expect_run "$what" 0 "$(question "Game Update" \
-    'This will update your game. Continue?' y)
+  expect_run "$what" 0 "$asked
 [none] Game Update
 The update is complete."
   expect_game "$what" Brightvale English yes
@@ -247,8 +244,7 @@ install running
 chmod a-w "$(game_folder Brightvale)/Sound.dll"  # held by the running game
 remember Brightvale
 run y
-expect_run "game running" 2 "$(question "Game Update" \
-  'This will update your game. Continue?' y)
+expect_run "game running" 2 "$asked
 [warning] A file of the game cannot be changed. Please close the game and try again.
 A file of the game cannot be changed. Please close the game and try again."
 unchanged "game running" Brightvale
@@ -264,8 +260,7 @@ while IFS='|' read -r what file folder options; do
   printf 'X' | dd of="$(game_folder "$folder")/$file" bs=1 seek=1000 conv=notrunc 2>/dev/null
   remember "$folder"
   run y
-  expect_run "$what" 2 "$(question "Game Update" \
-    'This will update your game. Continue?' y)
+  expect_run "$what" 2 "$asked
 [warning] Update Error
 A file of the game is not the version that this update changes. Reinstall the game, then run the update.
 

@@ -31,6 +31,12 @@ std::string CurrentFolder() {
   return std::string(buffer.data(), length);
 }
 
+// The program name of |command|: up to its first blank; without one,
+// the whole text.
+std::string ProgramName(const std::string& command) {
+  return command.substr(0, command.find(' '));
+}
+
 // Runs the program of |command| (its name, up to the first blank, in the
 // current folder; the rest its arguments) and waits for its end. False,
 // with GetLastError(), when it did not start.
@@ -38,7 +44,7 @@ bool RunProgram(const std::string& command, uint32_t* exit_code) {
   // The program name ends at the first blank; without one, the whole text
   // names the program and it gets no arguments.
   const size_t blank = command.find(' ');
-  const std::string name = command.substr(0, blank);
+  const std::string name = ProgramName(command);
   std::string folder = CurrentFolder();
   if (folder.empty()) return false;
   if (folder.back() != '\\') folder += '\\';
@@ -55,9 +61,10 @@ bool RunProgram(const std::string& command, uint32_t* exit_code) {
   return platform::Programs().RunAndWait(program, command_line, exit_code);
 }
 
-// The program name of |command|: up to its first blank.
-std::string ProgramName(const std::string& command) {
-  return command.substr(0, command.find(' '));
+// patchcon ended with its patch done, which Windows finishes when it
+// starts next.
+bool PatchDoneAtRestart(const std::string& name, uint32_t exit_code) {
+  return IsPatchProgram(name) && PatchNeedsRestart(exit_code);
 }
 
 // A file that is not there was not to be changed; any other failure is.
@@ -120,7 +127,7 @@ Next ExecCommand(ScriptRun& run) {
   uint32_t exit_code = 0;
   if (command.empty() || !RunProgram(command, &exit_code)) return Next::kGoOn;
   run.gameChanged = true;
-  if (IsPatchProgram(ProgramName(command)) && PatchNeedsRestart(exit_code))
+  if (PatchDoneAtRestart(ProgramName(command), exit_code))
     run.report.restartNeeded = true;
   return Next::kGoOn;
 }
@@ -134,14 +141,14 @@ Next ExecOrStopCommand(ScriptRun& run) {
     ShowProgramFailed(name, static_cast<int32_t>(platform::GetLastError()));
     return Next::kStop;
   }
-  const bool patch = IsPatchProgram(name);
-  if (exit_code == 0 || (patch && PatchNeedsRestart(exit_code))) {
+  const bool at_restart = PatchDoneAtRestart(name, exit_code);
+  if (exit_code == 0 || at_restart) {
     run.gameChanged = true;
-    if (exit_code != 0) run.report.restartNeeded = true;
+    if (at_restart) run.report.restartNeeded = true;
     return Next::kGoOn;
   }
   const int32_t code = static_cast<int32_t>(exit_code);
-  if (!patch) {
+  if (!IsPatchProgram(name)) {
     ShowProgramFailed(name, code);
     return Next::kStop;
   }

@@ -210,12 +210,8 @@ TEST_F(FileCommandsTest, ExecOrStopStopsWhenTheProgramFails) {
     EXPECT_EQ(platform.programs.Runs()[0].command_line,
               "C:\\Package\\setup p.patch \"C:\\Game\"");
     EXPECT_EQ(platform.files.Exists("C:\\Game\\old.dat"), !goes_on) << c.box;
-    std::vector<std::string> boxes;
-    for (const auto& box : platform.dialog.Boxes())
-      boxes.push_back(box.caption + "|" + box.text + "|" +
-                      std::to_string(box.style));
-    EXPECT_EQ(boxes, goes_on ? std::vector<std::string>{}
-                             : std::vector<std::string>{c.box});
+    EXPECT_EQ(ShownBoxes(platform), goes_on ? std::vector<std::string>{}
+                                          : std::vector<std::string>{c.box});
   }
 }
 
@@ -262,12 +258,8 @@ TEST_F(FileCommandsTest, ExecOrStopTellsWhyThePatchFailed) {
               goes_on)
         << c.exit_code;
     EXPECT_EQ(platform.files.Exists("C:\\Game\\old.dat"), !goes_on);
-    std::vector<std::string> boxes;
-    for (const auto& box : platform.dialog.Boxes())
-      boxes.push_back(box.caption + "|" + box.text + "|" +
-                      std::to_string(box.style));
-    EXPECT_EQ(boxes, goes_on ? std::vector<std::string>{}
-                             : std::vector<std::string>{c.box})
+    EXPECT_EQ(ShownBoxes(platform), goes_on ? std::vector<std::string>{}
+                                          : std::vector<std::string>{c.box})
         << c.exit_code;
     EXPECT_EQ(report.restartNeeded, c.exit_code == 3010);
   }

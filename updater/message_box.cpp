@@ -7,7 +7,7 @@
 namespace updater {
 
 int32_t ShowMessage(int text, int caption, uint32_t style) {
-  const std::string shown = strings::MessageText(text);
+  const std::string shown = MessageOrBuiltIn(text);
   return platform::Dialogs().MessageBox(shown, strings::MessageText(caption),
                                         style);
 }

@@ -7,8 +7,9 @@
 
 namespace updater {
 
-// A box without owner showing message |text| with message |caption| as its
-// caption, and |style| (buttons and icon). Returns the answer.
+// A box without owner showing message |text| (its built-in text when the
+// message file has none) with message |caption| as its caption, and |style|
+// (buttons and icon). Returns the answer.
 int32_t ShowMessage(int text, int caption, uint32_t style);
 
 // Message 5 with |path| in place of its %s, caption message 4, OK and the

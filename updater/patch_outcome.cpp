@@ -1,5 +1,6 @@
 #include "updater/patch_outcome.h"
 
+#include "updater/ascii_lower.h"
 #include "updater/message_numbers.h"
 
 namespace updater {
@@ -28,9 +29,8 @@ bool Is(uint32_t exit_code, int32_t code) {
 }  // namespace
 
 bool IsPatchProgram(const std::string& name) {
-  std::string lower;
-  for (char c : name.substr(name.find_last_of("\\/") + 1))
-    lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  const std::string lower =
+      AsciiLower(name.substr(name.find_last_of("\\/") + 1));
   return lower == "patchcon" || lower == "patchcon.exe" ||
          lower == "patchcon.com";
 }

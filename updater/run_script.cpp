@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "updater/ascii_lower.h"
 #include "updater/command_table.h"
 #include "updater/message_box.h"
 #include "updater/read_whole_file.h"
@@ -14,11 +15,7 @@ namespace updater {
 std::string CutCommandName(ScriptText& script, size_t* position) {
   script.SplitOff("[");
   if (position != nullptr) *position = script.Position();
-  std::string name = script.SplitOff("]");
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
+  return AsciiLower(script.SplitOff("]"));
 }
 
 bool RunScriptText(std::string text, const CommandWatch& watch,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "strings/messages/message_text.h"
 #include "testing/fake_platform.h"
@@ -13,6 +14,15 @@
 #include "updater/script_variables.h"
 
 namespace updater {
+
+// The boxes that |platform| has shown so far, each as "caption|text|style".
+inline std::vector<std::string> ShownBoxes(const fakes::FakePlatform& platform) {
+  std::vector<std::string> shown;
+  for (const auto& box : platform.dialog.Boxes())
+    shown.push_back(box.caption + "|" + box.text + "|" +
+                    std::to_string(box.style));
+  return shown;
+}
 
 class ScriptFixture : public ::testing::Test {
  protected:
@@ -30,13 +40,7 @@ class ScriptFixture : public ::testing::Test {
   }
 
   // The boxes shown so far, each as "caption|text|style".
-  std::vector<std::string> Boxes() const {
-    std::vector<std::string> shown;
-    for (const auto& box : fake.dialog.Boxes())
-      shown.push_back(box.caption + "|" + box.text + "|" +
-                      std::to_string(box.style));
-    return shown;
-  }
+  std::vector<std::string> Boxes() const { return ShownBoxes(fake); }
 
   std::string Variable(const std::string& name) const {
     const std::string* value = ScriptVariables.Find(name);

@@ -5,7 +5,6 @@
 #include "platform/dialog.h"
 #include "strings/messages/language.h"
 #include "strings/messages/message_file.h"
-#include "strings/messages/message_text.h"
 #include "updater/message_box.h"
 #include "updater/message_numbers.h"
 
@@ -35,9 +34,8 @@ int RunUpdate(const std::string& command_text, const CommandWatch& watch) {
     return kNotAllChanged;
   }
   if (report.restartNeeded) {
-    platform::Dialogs().MessageBox(
-        MessageOrBuiltIn(kRestartMessage), strings::MessageText(kTitleMessage),
-        platform::kMbOk | platform::kMbIconInformation);
+    ShowMessage(kRestartMessage, kTitleMessage,
+                platform::kMbOk | platform::kMbIconInformation);
     return kCompletedAtRestart;
   }
   ShowMessage(kCompletedMessage, kTitleMessage, platform::kMbOk);
