@@ -5,21 +5,16 @@
 // applied as one run.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace updatecheck {
 
-struct PatchconName {
-  std::string text;    // without its double quotes
-  size_t offset = 0;   // of its first byte in the command text
-};
-
+// Names without their double quotes.
 struct PatchconLine {
-  std::vector<PatchconName> patches;  // "patch" when the line names none
+  std::vector<std::string> patches;  // "patch" when the line names none
   bool has_folder = false;
-  PatchconName folder;
+  std::string folder;
   bool yes = false;  // -yes: the registry's folder, without asking
 };
 

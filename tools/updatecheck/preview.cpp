@@ -119,16 +119,16 @@ bool ReadRunLine(const std::string& command_line, PatchconLine* line) {
 std::vector<PatchedFile> PatchedFiles(const PatchconLine& line) {
   std::vector<PatchedFile> files;
   const std::string folder =
-      line.has_folder ? AsciiLower(line.folder.text) + "\\" : "";
-  for (const PatchconName& patch : line.patches) {
+      line.has_folder ? AsciiLower(line.folder) + "\\" : "";
+  for (const std::string& patch : line.patches) {
     uint32_t open_error = 0;
     std::unique_ptr<deltaeng::SeamFileReader> reader =
-        deltaeng::SeamFileReader::Open(patch.text, &open_error);
+        deltaeng::SeamFileReader::Open(patch, &open_error);
     deltaeng::PatchTable table;
     if (reader == nullptr || !deltaeng::ReadPatchTable(*reader, &table).ok())
       continue;
     for (const deltaeng::PatchEntry& entry : table.entries)
-      files.push_back(PatchedFile{folder + AsciiLower(entry.path), patch.text});
+      files.push_back(PatchedFile{folder + AsciiLower(entry.path), patch});
   }
   return files;
 }
