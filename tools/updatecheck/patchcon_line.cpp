@@ -5,13 +5,11 @@
 
 namespace updatecheck {
 
-bool ReadPatchconLine(const std::string& command, PatchconLine* line,
+bool ReadPatchconTail(const std::string& tail, PatchconLine* line,
                       std::string* error) {
   *line = PatchconLine();
-  const size_t blank = command.find(' ');
   std::vector<std::string> words;
-  if (blank != std::string::npos &&
-      !deltaeng::SplitCommandTail(command.substr(blank), &words)) {
+  if (!deltaeng::SplitCommandTail(tail, &words)) {
     *error = "a double quote is not closed";
     return false;
   }
@@ -40,6 +38,13 @@ bool ReadPatchconLine(const std::string& command, PatchconLine* line,
   }
   line->patches = names;
   return true;
+}
+
+bool ReadPatchconLine(const std::string& command, PatchconLine* line,
+                      std::string* error) {
+  const size_t blank = command.find(' ');
+  return ReadPatchconTail(
+      blank == std::string::npos ? "" : command.substr(blank), line, error);
 }
 
 }  // namespace updatecheck

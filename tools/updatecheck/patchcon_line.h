@@ -18,9 +18,13 @@ struct PatchconLine {
   bool yes = false;  // -yes: the registry's folder, without asking
 };
 
-// Reads the command text |command| (the program name first, then its
-// arguments after a blank). False with |error| set when patchcon would
-// refuse the line.
+// Reads patchcon's arguments, |tail| (empty, or the text from the blank
+// after the program's name on). False with |error| set when patchcon would
+// refuse them.
+bool ReadPatchconTail(const std::string& tail, PatchconLine* line,
+                      std::string* error);
+// ReadPatchconTail of the command text |command|: the program name first,
+// then its arguments after a blank.
 bool ReadPatchconLine(const std::string& command, PatchconLine* line,
                       std::string* error);
 

@@ -108,10 +108,9 @@ bool ReadRunLine(const std::string& command_line, PatchconLine* line) {
                               : command_line.find(' ');
   const size_t blank = command_line.find(' ', name_end);
   std::string error;
-  return ReadPatchconLine(
-      "patchcon" +
-          (blank == std::string::npos ? "" : command_line.substr(blank)),
-      line, &error);
+  return ReadPatchconTail(
+      blank == std::string::npos ? "" : command_line.substr(blank), line,
+      &error);
 }
 
 // The files that the patch files of |line| change; none of a patch file
