@@ -14,8 +14,10 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// Splits at blanks; a double quote starts or ends a part that keeps them.
-bool Split(const std::string& tail, std::vector<std::string>* words) {
+}  // namespace
+
+bool SplitCommandTail(const std::string& tail,
+                      std::vector<std::string>* words) {
   size_t i = 0;
   while (true) {
     while (i < tail.size() && IsBlank(tail[i])) ++i;
@@ -33,12 +35,10 @@ bool Split(const std::string& tail, std::vector<std::string>* words) {
   }
 }
 
-}  // namespace
-
 bool ParseCommandTail(const std::string& tail, EngineOptions* options,
                       std::string* error) {
   std::vector<std::string> words;
-  if (!Split(tail, &words)) {
+  if (!SplitCommandTail(tail, &words)) {
     *error = "a double quote is not closed";
     return false;
   }

@@ -17,6 +17,12 @@ struct EngineOptions {
   bool help = false;
 };
 
+// Splits |tail| at blanks (space, tab) into |words|; a double quote starts
+// or ends a part that keeps them, and is dropped. False when a double quote
+// is not closed.
+bool SplitCommandTail(const std::string& tail,
+                      std::vector<std::string>* words);
+
 // False with |error| set when the tail is not understood.
 bool ParseCommandTail(const std::string& tail, EngineOptions* options,
                       std::string* error);

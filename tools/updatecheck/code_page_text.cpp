@@ -64,25 +64,6 @@ std::string Hex(unsigned byte) {
 
 }  // namespace
 
-uint32_t LanguageCodePage(strings::LanguageCode language) {
-  switch (language) {
-    case 15:
-      return 932;
-    case 16:
-      return 1250;
-    case 17:
-      return 936;
-    case 18:
-      return 950;
-    case 19:
-      return 874;
-    case 20:
-      return 949;
-    default:
-      return 1252;
-  }
-}
-
 std::string ToUtf8(uint32_t code_page, const std::string& text) {
   if (text.empty()) return text;
   const int length = static_cast<int>(text.size());

@@ -6,14 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "strings/messages/language.h"
-
 namespace updatecheck {
-
-// The ANSI code page of the machines of |language| (1252 for the Western
-// European languages, 1250 Polish, 932 Japanese, 936 Simplified Chinese,
-// 950 Traditional Chinese, 874 Thai, 949 Korean).
-uint32_t LanguageCodePage(strings::LanguageCode language);
 
 // Empty when every byte (or byte pair, in the double-byte code pages) of
 // |text| is a character of |code_page|; otherwise which is not.

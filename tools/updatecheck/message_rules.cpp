@@ -6,6 +6,7 @@
 
 #include "tools/strings/language_names.h"
 #include "tools/strings/message_checks.h"
+#include "tools/strings/text_encoding.h"
 #include "tools/updatecheck/code_page_text.h"
 #include "tools/updatecheck/rules.h"
 #include "tools/updatecheck/script_check.h"
@@ -298,7 +299,7 @@ void CheckMessageTexts(const MessageSet& messages, Findings* findings) {
             "see which they are; write %s where the names go, one a line");
   }
   for (LanguageCode code : Languages(messages)) {
-    const uint32_t code_page = LanguageCodePage(code);
+    const uint32_t code_page = strings_tool::CodePageOf(code);
     const std::string language = strings_tool::SourceLanguageName(code);
     const auto& texts = messages.languages[code];
     for (size_t i = 0; i < texts.size(); ++i) {

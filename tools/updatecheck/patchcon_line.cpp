@@ -1,52 +1,36 @@
 #include "tools/updatecheck/patchcon_line.h"
 
+#include "deltaeng/format/command_tail.h"
 #include "tools/updatecheck/names.h"
 
 namespace updatecheck {
-namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-}  // namespace
-
-bool ReadPatchconLine(const std::string& command, PatchconLine* line,
+bool ReadPatchconTail(const std::string& tail, PatchconLine* line,
                       std::string* error) {
   *line = PatchconLine();
-  std::vector<PatchconName> names;
-  size_t i = command.find(' ');
-  while (i != std::string::npos && i < command.size()) {
-    while (i < command.size() && IsBlank(command[i])) ++i;
-    if (i == command.size()) break;
-    PatchconName word;
-    word.offset = i;
-    bool quoted = false;
-    for (; i < command.size() && (quoted || !IsBlank(command[i])); ++i) {
-      if (command[i] == '"') {
-        quoted = !quoted;
-      } else {
-        word.text += command[i];
-      }
-    }
-    if (quoted) {
-      *error = "a double quote is not closed";
-      return false;
-    }
-    if (word.text.size() > 1 && word.text[0] == '-') {
-      const std::string option = AsciiLower(word.text);
+  std::vector<std::string> words;
+  if (!deltaeng::SplitCommandTail(tail, &words)) {
+    *error = "a double quote is not closed";
+    return false;
+  }
+  std::vector<std::string> names;
+  for (const std::string& word : words) {
+    if (word.size() > 1 && word[0] == '-') {
+      const std::string option = AsciiLower(word);
       if (option != "-yes" && option != "-check" && option != "-help" &&
           option != "-?") {
-        *error = "unknown option " + word.text;
+        *error = "unknown option " + word;
         return false;
       }
       line->yes = line->yes || option == "-yes";
-    } else if (word.text.empty()) {
+    } else if (word.empty()) {
       *error = "an empty name";
       return false;
     } else {
       names.push_back(word);
     }
   }
-  if (names.empty()) names.push_back(PatchconName{"patch", 0});
+  if (names.empty()) names.push_back("patch");
   if (names.size() > 1) {
     line->has_folder = true;
     line->folder = names.back();
@@ -54,6 +38,13 @@ bool ReadPatchconLine(const std::string& command, PatchconLine* line,
   }
   line->patches = names;
   return true;
+}
+
+bool ReadPatchconLine(const std::string& command, PatchconLine* line,
+                      std::string* error) {
+  const size_t blank = command.find(' ');
+  return ReadPatchconTail(
+      blank == std::string::npos ? "" : command.substr(blank), line, error);
 }
 
 }  // namespace updatecheck

@@ -5,27 +5,26 @@
 // applied as one run.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace updatecheck {
 
-struct PatchconName {
-  std::string text;    // without its double quotes
-  size_t offset = 0;   // of its first byte in the command text
-};
-
+// Names without their double quotes.
 struct PatchconLine {
-  std::vector<PatchconName> patches;  // "patch" when the line names none
+  std::vector<std::string> patches;  // "patch" when the line names none
   bool has_folder = false;
-  PatchconName folder;
+  std::string folder;
   bool yes = false;  // -yes: the registry's folder, without asking
 };
 
-// Reads the command text |command| (the program name first, then its
-// arguments after a blank). False with |error| set when patchcon would
-// refuse the line.
+// Reads patchcon's arguments, |tail| (empty, or the text from the blank
+// after the program's name on). False with |error| set when patchcon would
+// refuse them.
+bool ReadPatchconTail(const std::string& tail, PatchconLine* line,
+                      std::string* error);
+// ReadPatchconTail of the command text |command|: the program name first,
+// then its arguments after a blank.
 bool ReadPatchconLine(const std::string& command, PatchconLine* line,
                       std::string* error);
 

@@ -151,9 +151,9 @@ void CheckPatchconRuns(const std::vector<CommandUse>& uses,
     std::string in_turn;
     std::string in_turn_patch;
     std::vector<std::pair<std::string, std::string>> files;
-    for (const PatchconName& patch : line.patches) {
+    for (const std::string& patch : line.patches) {
       deltaeng::PatchTable table;
-      CheckPatchFile(command, patch.text, package, findings, &table);
+      CheckPatchFile(command, patch, package, findings, &table);
       for (const deltaeng::PatchEntry& entry : table.entries) {
         const std::string key = AsciiLower(entry.path);
         const auto earlier = changed.find(key);
@@ -161,14 +161,13 @@ void CheckPatchconRuns(const std::vector<CommandUse>& uses,
           in_turn = entry.path;
           in_turn_patch = earlier->second;
         }
-        files.emplace_back(key, patch.text);
+        files.emplace_back(key, patch);
       }
     }
     changed.insert(files.begin(), files.end());
     const bool again = !patches.empty();
-    for (const PatchconName& patch : line.patches)
-      patches.push_back(patch.text);
-    if (folder_word.empty() && line.has_folder) folder_word = line.folder.text;
+    patches.insert(patches.end(), line.patches.begin(), line.patches.end());
+    if (folder_word.empty() && line.has_folder) folder_word = line.folder;
     if (!again) continue;
     if (!in_turn.empty()) {
       findings->Warning(use.position,

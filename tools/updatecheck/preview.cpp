@@ -108,10 +108,9 @@ bool ReadRunLine(const std::string& command_line, PatchconLine* line) {
                               : command_line.find(' ');
   const size_t blank = command_line.find(' ', name_end);
   std::string error;
-  return ReadPatchconLine(
-      "patchcon" +
-          (blank == std::string::npos ? "" : command_line.substr(blank)),
-      line, &error);
+  return ReadPatchconTail(
+      blank == std::string::npos ? "" : command_line.substr(blank), line,
+      &error);
 }
 
 // The files that the patch files of |line| change; none of a patch file
@@ -119,16 +118,16 @@ bool ReadRunLine(const std::string& command_line, PatchconLine* line) {
 std::vector<PatchedFile> PatchedFiles(const PatchconLine& line) {
   std::vector<PatchedFile> files;
   const std::string folder =
-      line.has_folder ? AsciiLower(line.folder.text) + "\\" : "";
-  for (const PatchconName& patch : line.patches) {
+      line.has_folder ? AsciiLower(line.folder) + "\\" : "";
+  for (const std::string& patch : line.patches) {
     uint32_t open_error = 0;
     std::unique_ptr<deltaeng::SeamFileReader> reader =
-        deltaeng::SeamFileReader::Open(patch.text, &open_error);
+        deltaeng::SeamFileReader::Open(patch, &open_error);
     deltaeng::PatchTable table;
     if (reader == nullptr || !deltaeng::ReadPatchTable(*reader, &table).ok())
       continue;
     for (const deltaeng::PatchEntry& entry : table.entries)
-      files.push_back(PatchedFile{folder + AsciiLower(entry.path), patch.text});
+      files.push_back(PatchedFile{folder + AsciiLower(entry.path), patch});
   }
   return files;
 }

@@ -1,25 +1,19 @@
 #include "platform/posix/files/disk_space.h"
 
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <cerrno>
 
-#include "platform/last_error.h"
 #include "platform/posix/errors/errno_errors.h"
 #include "platform/posix/files/file_calls.h"
-#include "platform/win32_values.h"
 
 namespace platform {
 
 bool DiskFreeSpace(const std::string& path, uint64_t* free_to_caller, uint64_t* total,
                    uint64_t* total_free) {
-  MappedPath mapped;
-  if (!Map(path, &mapped)) return false;
-  struct stat status;
-  if (stat(mapped.linux_path.c_str(), &status) != 0) return FailOnPath(errno, mapped);
   // Windows takes a folder only; a file's path is refused as it is there.
-  if (!S_ISDIR(status.st_mode)) return Fail(kErrorDirectory);
+  MappedPath mapped;
+  if (!MapFolder(path, &mapped)) return false;
   struct statvfs volume;
   if (statvfs(mapped.linux_path.c_str(), &volume) != 0) return FailWithErrno(errno);
   const uint64_t unit = volume.f_frsize;

@@ -61,6 +61,14 @@ bool Map(const std::string& path, MappedPath* mapped) {
   return Fail(error);
 }
 
+bool MapFolder(const std::string& path, MappedPath* mapped) {
+  if (!Map(path, mapped)) return false;
+  struct stat status;
+  if (stat(mapped->linux_path.c_str(), &status) != 0) return FailOnPath(errno, *mapped);
+  if (!S_ISDIR(status.st_mode)) return Fail(kErrorDirectory);
+  return true;
+}
+
 bool FailOnPath(int error, const MappedPath& mapped) {
   if ((error == ENOENT || error == ENOTDIR) && !mapped.parent_found) {
     return Fail(kErrorPathNotFound);

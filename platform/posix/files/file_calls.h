@@ -42,6 +42,10 @@ int SyncFolder(const std::string& linux_folder);
 // MapWindowsPath, setting the last error when it fails.
 bool Map(const std::string& path, MappedPath* mapped);
 
+// Map for a call that takes an existing folder: fails as FailOnPath does
+// when |path| is missing, and with kErrorDirectory when it is no folder.
+bool MapFolder(const std::string& path, MappedPath* mapped);
+
 // The error of a failed call on |mapped|: a missing entry is "file not
 // found" in an existing folder and "path not found" otherwise.
 bool FailOnPath(int error, const MappedPath& mapped);

@@ -138,12 +138,7 @@ class PosixFileSystem final : public FileSystem {
 
 bool PosixFileSystem::FlushFolder(const std::string& path) {
   MappedPath mapped;
-  if (!Map(path, &mapped)) return false;
-  struct stat status;
-  if (stat(mapped.linux_path.c_str(), &status) != 0) {
-    return FailOnPath(errno, mapped);
-  }
-  if (!S_ISDIR(status.st_mode)) return Fail(kErrorDirectory);
+  if (!MapFolder(path, &mapped)) return false;
   const int error = SyncFolder(mapped.linux_path);
   return error == 0 ? Succeed() : FailWithErrno(error);
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/backend.h"
+#include "platform/posix/files/file_calls.h"
 #include "platform/posix/files/wine_paths.h"
 #include "platform/posix/registry/loaded_system_reg.h"
 #include "platform/posix/registry/pending_registry.h"
@@ -48,12 +49,6 @@ uint32_t SpecificRights(uint32_t access, bool read_only) {
   if (access & kGenericAll) rights |= kKeyAllAccess;
   if (access & kMaximumAllowed) rights |= read_only ? kKeyRead : kKeyAllAccess;
   return rights;
-}
-
-// Read-only, as for every file of the stand-in, is the absence of all write
-// permission in the mode bits (root would pass the kernel's own check).
-bool ReadOnly(const struct stat& file) {
-  return (file.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 // A key path or value name as the ANSI calls see it: a C string, so that
@@ -109,7 +104,7 @@ class Store {
 
   bool ReadOnly() const {
     struct stat file;
-    return stat(path_.c_str(), &file) == 0 && platform::ReadOnly(file);
+    return stat(path_.c_str(), &file) == 0 && IsReadOnly(file);
   }
 
   // Makes |change| and writes it, refusing while anything could make it
