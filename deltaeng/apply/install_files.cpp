@@ -32,12 +32,15 @@ bool ReadVersion(const std::string& path, FileVersion* version, uint32_t* error)
   *version = FileVersion();
   std::unique_ptr<SeamFileReader> file = SeamFileReader::Open(path, error);
   if (!file) return Missing(*error);
-  if (!HashFile(*file, &version->hash)) {
-    *error = platform::GetLastError();
-    return false;
-  }
+  if (ReadVersionOf(*file, version)) return true;
+  *error = platform::GetLastError();
+  return false;
+}
+
+bool ReadVersionOf(SeamFileReader& file, FileVersion* version) {
+  if (!HashFile(file, &version->hash)) return false;
   version->present = true;
-  version->size = file->Size();
+  version->size = file.Size();
   return true;
 }
 
