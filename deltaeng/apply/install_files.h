@@ -13,6 +13,9 @@
 
 namespace deltaeng {
 
+// Whether the system's |error| tells that a file or its folder is missing.
+bool MissingError(uint32_t error);
+
 // The version of the file at |path|: missing, or its size and hash. False
 // with *error set (a Win32 error number) when it cannot be told.
 bool ReadVersion(const std::string& path, FileVersion* version, uint32_t* error);

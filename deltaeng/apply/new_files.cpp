@@ -28,7 +28,7 @@ bool TakeNamesIn(const std::string& folder, std::set<std::string>* taken) {
   const platform::Handle search = files.FindFirstFile(folder + "\\*", &found);
   if (search == platform::kInvalidHandle) {
     const uint32_t error = platform::GetLastError();
-    return error == platform::kErrorFileNotFound || error == platform::kErrorPathNotFound;
+    return MissingError(error);
   }
   do {
     taken->insert(PathKey(folder + "\\" + found.name));
@@ -47,8 +47,7 @@ bool FreeHelper(const std::string& target, const char* suffix, bool names_taken,
     if (taken->count(PathKey(*path)) == 0 &&
         (names_taken ||
          (platform::Files().GetFileAttributes(*path) == platform::kInvalidFileAttributes &&
-          (platform::GetLastError() == platform::kErrorFileNotFound ||
-           platform::GetLastError() == platform::kErrorPathNotFound)))) {
+          MissingError(platform::GetLastError())))) {
       taken->insert(PathKey(*path));
       return true;
     }

@@ -218,8 +218,7 @@ EngineResult Examine(Transaction& t, Plan& p) {
   const bool exists = attributes != platform::kInvalidFileAttributes;
   if (!exists) {
     error = platform::GetLastError();
-    if (error != platform::kErrorFileNotFound &&
-        error != platform::kErrorPathNotFound)
+    if (!MissingError(error))
       return t.FailFile(p.target + " cannot be examined", error);
     return JudgeFile(t, p, nullptr);
   }
