@@ -152,8 +152,8 @@ Journal JournalOf(const Transaction& t) {
     f.path = e.path;
     f.new_helper = p.temp.empty() ? "" : NameOf(p.temp);
     f.old_helper = p.backup.empty() ? "" : NameOf(p.backup);
-    if (e.operation != Operation::kAdd) f.before = {true, e.old_size, e.old_hash};
-    if (e.operation != Operation::kDelete) f.after = {true, e.new_size, e.new_hash};
+    f.before = OldVersion(e);
+    f.after = NewVersion(e);
     journal.files.push_back(f);
   }
   return journal;
