@@ -45,14 +45,13 @@ void ClearPassingLine() {
   shownLength = 0;
 }
 
-bool WriteToConsoleScreen(const char* text) {
+void WriteToConsoleScreen(const char* text) {
   platform::Console& console = platform::Consoles();
   const platform::Handle screen = console.OpenConsoleOutput();
-  if (screen == platform::kInvalidHandle) return false;
+  if (screen == platform::kInvalidHandle) return;
   uint32_t written = 0;
   console.WriteConsole(screen, text, static_cast<uint32_t>(std::strlen(text)), &written);
   console.CloseConsole(screen);
-  return true;
 }
 
 }  // namespace patchcon

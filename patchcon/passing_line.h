@@ -17,7 +17,7 @@ void ShowPassingLine(const char* text);
 void ClearPassingLine();
 
 // Writes |text| straight to the console's screen, past any redirection;
-// false without a console.
-bool WriteToConsoleScreen(const char* text);
+// nothing without a console.
+void WriteToConsoleScreen(const char* text);
 
 }  // namespace patchcon

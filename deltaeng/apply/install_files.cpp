@@ -15,10 +15,6 @@ namespace {
 
 constexpr uint64_t kMaxJournalSize = 64u << 20;
 
-bool Missing(uint32_t error) {
-  return error == platform::kErrorFileNotFound || error == platform::kErrorPathNotFound;
-}
-
 bool Move(const std::string& from, const std::string& to, bool replace,
           uint32_t flags) {
   platform::FileSystem& files = platform::Files();
@@ -28,16 +24,23 @@ bool Move(const std::string& from, const std::string& to, bool replace,
 
 }  // namespace
 
+bool MissingError(uint32_t error) {
+  return error == platform::kErrorFileNotFound || error == platform::kErrorPathNotFound;
+}
+
 bool ReadVersion(const std::string& path, FileVersion* version, uint32_t* error) {
   *version = FileVersion();
   std::unique_ptr<SeamFileReader> file = SeamFileReader::Open(path, error);
-  if (!file) return Missing(*error);
-  if (!HashFile(*file, &version->hash)) {
-    *error = platform::GetLastError();
-    return false;
-  }
+  if (!file) return MissingError(*error);
+  if (ReadVersionOf(*file, version)) return true;
+  *error = platform::GetLastError();
+  return false;
+}
+
+bool ReadVersionOf(SeamFileReader& file, FileVersion* version) {
+  if (!HashFile(file, &version->hash)) return false;
   version->present = true;
-  version->size = file->Size();
+  version->size = file.Size();
   return true;
 }
 
@@ -50,14 +53,14 @@ bool PlaceFileUnflushed(const std::string& from, const std::string& to, bool rep
 }
 
 bool RemoveFile(const std::string& path) {
-  return platform::Files().DeleteFile(path) || Missing(platform::GetLastError());
+  return platform::Files().DeleteFile(path) || MissingError(platform::GetLastError());
 }
 
 bool RemoveFiles(const std::vector<std::string>& paths, std::vector<uint32_t>* errors) {
   if (platform::Files().DeleteFiles(paths, errors)) return true;
   bool all = true;
   for (uint32_t& error : *errors) {
-    if (Missing(error)) error = platform::kErrorSuccess;
+    if (MissingError(error)) error = platform::kErrorSuccess;
     all = all && error == platform::kErrorSuccess;
   }
   return all;
@@ -80,7 +83,7 @@ bool FlushFolders(const std::set<std::string>& folders) {
   for (const std::string& folder : folders) {
     // A folder that is gone has nothing to flush; its parent is in the set.
     if (files.GetFileAttributes(folder) != platform::kInvalidFileAttributes ||
-        !Missing(platform::GetLastError()))
+        !MissingError(platform::GetLastError()))
       existing.push_back(folder);
   }
   return existing.empty() || files.FlushFilesAndFolders({}, existing);
@@ -117,7 +120,7 @@ bool WriteJournal(const std::string& folder, const Journal& journal, uint32_t* e
 
 JournalState ReadJournal(const std::string& folder, Journal* journal, uint32_t* error) {
   std::unique_ptr<SeamFileReader> file = SeamFileReader::Open(JournalPath(folder), error);
-  if (!file) return Missing(*error) ? JournalState::kNone : JournalState::kUnreadable;
+  if (!file) return MissingError(*error) ? JournalState::kNone : JournalState::kUnreadable;
   // Empty: the run was stopped right after making it.
   if (file->Size() == 0 || file->Size() > kMaxJournalSize) return JournalState::kDamaged;
   std::string text(static_cast<size_t>(file->Size()), '\0');

@@ -8,13 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "deltaeng/apply/seam_files.h"
 #include "deltaeng/format/journal.h"
 
 namespace deltaeng {
 
+// Whether the system's |error| tells that a file or its folder is missing.
+bool MissingError(uint32_t error);
+
 // The version of the file at |path|: missing, or its size and hash. False
 // with *error set (a Win32 error number) when it cannot be told.
 bool ReadVersion(const std::string& path, FileVersion* version, uint32_t* error);
+// The version of the open |file|, read whole; false when it
+// cannot be read, with the reason in the system's last error.
+bool ReadVersionOf(SeamFileReader& file, FileVersion* version);
 
 // Moves |from| to |to| (over an existing file when |replace|) and returns
 // only once the move is on disk.

@@ -28,7 +28,7 @@ bool TakeNamesIn(const std::string& folder, std::set<std::string>* taken) {
   const platform::Handle search = files.FindFirstFile(folder + "\\*", &found);
   if (search == platform::kInvalidHandle) {
     const uint32_t error = platform::GetLastError();
-    return error == platform::kErrorFileNotFound || error == platform::kErrorPathNotFound;
+    return MissingError(error);
   }
   do {
     taken->insert(PathKey(folder + "\\" + found.name));
@@ -47,8 +47,7 @@ bool FreeHelper(const std::string& target, const char* suffix, bool names_taken,
     if (taken->count(PathKey(*path)) == 0 &&
         (names_taken ||
          (platform::Files().GetFileAttributes(*path) == platform::kInvalidFileAttributes &&
-          (platform::GetLastError() == platform::kErrorFileNotFound ||
-           platform::GetLastError() == platform::kErrorPathNotFound)))) {
+          MissingError(platform::GetLastError())))) {
       taken->insert(PathKey(*path));
       return true;
     }
@@ -153,8 +152,8 @@ Journal JournalOf(const Transaction& t) {
     f.path = e.path;
     f.new_helper = p.temp.empty() ? "" : NameOf(p.temp);
     f.old_helper = p.backup.empty() ? "" : NameOf(p.backup);
-    if (e.operation != Operation::kAdd) f.before = {true, e.old_size, e.old_hash};
-    if (e.operation != Operation::kDelete) f.after = {true, e.new_size, e.new_hash};
+    f.before = OldVersion(e);
+    f.after = NewVersion(e);
     journal.files.push_back(f);
   }
   return journal;

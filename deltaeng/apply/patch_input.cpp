@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "deltaeng/apply/install_files.h"
 #include "deltaeng/apply/seam_files.h"
 #include "deltaeng/format/patch_format.h"
 #include "platform/error_text.h"
-#include "platform/win32_values.h"
 
 namespace deltaeng {
 namespace {
@@ -101,8 +101,7 @@ EngineResult OpenPatch(const std::string& name, Dialogue& dialogue,
       *patch = std::move(file);
       return kResultDone;
     }
-    if (error != platform::kErrorFileNotFound &&
-        error != platform::kErrorPathNotFound) {
+    if (!MissingError(error)) {
       dialogue.Show(kError, "Error: the patch file " + path +
                                 " cannot be read" +
                                 platform::ErrorSuffix(error) + ".\n");

@@ -3,10 +3,10 @@
 #include <set>
 #include <vector>
 
+#include "deltaeng/apply/failure.h"
 #include "deltaeng/apply/install_files.h"
 #include "deltaeng/format/entry_path.h"
 #include "deltaeng/format/helper_names.h"
-#include "platform/error_text.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
 
@@ -106,12 +106,10 @@ class Recovery {
   }
 
   EngineResult Fail(EngineResult result, const std::string& text) {
-    if (dialogue_.aborted()) return kResultAborted;
-    dialogue_.Show(kError, "Error: " + text + "\n");
-    return result;
+    return ShowFailure(dialogue_, result, text);
   }
   EngineResult FailFile(const std::string& what, uint32_t error) {
-    return Fail(FileFailure(error), what + platform::ErrorSuffix(error) + ".");
+    return ShowFileFailure(dialogue_, what, error);
   }
   EngineResult Tell(const std::string& text) {
     return dialogue_.Show(kInformation, text + "\n") ? kResultDone : kResultAborted;

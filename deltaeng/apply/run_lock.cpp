@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "deltaeng/apply/failure.h"
 #include "deltaeng/apply/install_files.h"
-#include "platform/error_text.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
 
@@ -30,11 +30,8 @@ EngineResult RunLock::Take(const std::string& folder, Dialogue& dialogue) {
     lock_ = platform::Files().CreateLockFile(path);
     if (lock_ != platform::kInvalidHandle) return kResultDone;
     const uint32_t error = platform::GetLastError();
-    if (error != platform::kErrorSharingViolation) {
-      dialogue.Show(kError, "Error: the lock " + path + " cannot be made" +
-                                platform::ErrorSuffix(error) + ".\n");
-      return FileFailure(error);
-    }
+    if (error != platform::kErrorSharingViolation)
+      return ShowFileFailure(dialogue, "the lock " + path + " cannot be made", error);
     if (std::chrono::steady_clock::now() >= give_up) break;
     std::this_thread::sleep_for(kRetry);
   }

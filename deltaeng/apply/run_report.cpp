@@ -37,12 +37,7 @@ EngineResult ReportCheck(const Transaction& t) {
 }
 
 EngineResult ReportNothingToDo(const Transaction& t) {
-  for (const Plan& p : t.plans) {
-    const std::string* target =
-        p.entry->operation == Operation::kDelete ? nullptr : &p.target;
-    if (!t.dialogue.FileLine(p.entry->path, target, false, true, false))
-      return kResultAborted;
-  }
+  if (SendFileLines(t) != kResultDone) return kResultAborted;
   return t.dialogue.Show(kSummary,
                          "Nothing to do: every file of this patch is already up to date.\n")
              ? kResultDone

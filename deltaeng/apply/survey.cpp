@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "deltaeng/apply/install_files.h"
 #include "deltaeng/apply/replace_at_restart.h"
 #include "deltaeng/apply/seam_files.h"
 #include "deltaeng/format/entry_path.h"
@@ -174,12 +175,8 @@ void Judge(Plan& p, const FileVersion& file) {
 // Judges |p| by the file that |file| reads (null: missing).
 EngineResult JudgeFile(Transaction& t, Plan& p, SeamFileReader* file) {
   FileVersion version;
-  if (file != nullptr) {
-    if (!HashFile(*file, &version.hash))
-      return t.FailFile(p.target + " cannot be read", platform::GetLastError());
-    version.present = true;
-    version.size = file->Size();
-  }
+  if (file != nullptr && !ReadVersionOf(*file, &version))
+    return t.FailFile(p.target + " cannot be read", platform::GetLastError());
   Judge(p, version);
   return kResultDone;
 }
@@ -221,8 +218,7 @@ EngineResult Examine(Transaction& t, Plan& p) {
   const bool exists = attributes != platform::kInvalidFileAttributes;
   if (!exists) {
     error = platform::GetLastError();
-    if (error != platform::kErrorFileNotFound &&
-        error != platform::kErrorPathNotFound)
+    if (!MissingError(error))
       return t.FailFile(p.target + " cannot be examined", error);
     return JudgeFile(t, p, nullptr);
   }

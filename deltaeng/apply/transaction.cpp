@@ -1,6 +1,6 @@
 #include "deltaeng/apply/transaction.h"
 
-#include "platform/error_text.h"
+#include "deltaeng/apply/failure.h"
 
 namespace deltaeng {
 
@@ -9,13 +9,11 @@ Transaction::Transaction(const std::vector<OpenedPatch>& patches, const std::str
     : patches(patches), folder(folder), dialogue(dialogue) {}
 
 EngineResult Transaction::Fail(EngineResult result, const std::string& text) {
-  if (dialogue.aborted()) return kResultAborted;
-  dialogue.Show(kError, "Error: " + text + "\n");
-  return result;
+  return ShowFailure(dialogue, result, text);
 }
 
 EngineResult Transaction::FailFile(const std::string& what, uint32_t error) {
-  return Fail(FileFailure(error), what + platform::ErrorSuffix(error) + ".");
+  return ShowFileFailure(dialogue, what, error);
 }
 
 EngineResult Transaction::Progress(const std::string& text) {

@@ -43,10 +43,8 @@ struct Transaction {
   Transaction(const std::vector<OpenedPatch>& patches, const std::string& folder,
               Dialogue& dialogue);
 
-  // A failure to show and its result; an abort wins over it.
+  // ShowFailure and ShowFileFailure (failure.h) on the run's dialogue.
   EngineResult Fail(EngineResult result, const std::string& text);
-  // A file call that failed with the system's |error|: |what| failed, said
-  // with the error, and the result that the error tells (FileFailure).
   EngineResult FailFile(const std::string& what, uint32_t error);
   EngineResult Progress(const std::string& text);
 
